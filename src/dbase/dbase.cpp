@@ -1,0 +1,3 @@
+// The dbase library; its units are added beside this file.
+namespace dbase {
+}

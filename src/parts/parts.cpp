@@ -1,0 +1,3 @@
+// The parts library; its units are added beside this file.
+namespace parts {
+}

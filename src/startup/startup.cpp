@@ -1,0 +1,3 @@
+// The startup library; its units are added beside this file.
+namespace startup {
+}

@@ -1,0 +1,3 @@
+// The transfer library; its units are added beside this file.
+namespace transfer {
+}

@@ -1,0 +1,3 @@
+// The workspace library; its units are added beside this file.
+namespace workspace {
+}
