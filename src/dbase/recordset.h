@@ -48,7 +48,13 @@ public:
     bool isOpen() const;
     void close();
     // Re-reads the table from disk (changes by other programs show) and runs the query again.
+    // The filter stays; pending edits are dropped; the first row becomes current.
     platform::Result<void> requery();
+    // Closes and opens again on the same source and connection with another lock type.
+    platform::Result<void> reopen(LockType lock);
+    CursorType cursorType() const;
+    LockType lockType() const;
+    QString source() const;
 
     // Rows visible through the current filter.
     int recordCount() const;

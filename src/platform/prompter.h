@@ -28,6 +28,8 @@ public:
 
     // The window that owns the boxes (nullptr for none).
     virtual void setParentWindow(QWidget *) { }
+    // The title of boxes that give none of their own (the application title).
+    virtual void setApplicationTitle(const QString &) { }
 };
 
 } // namespace platform

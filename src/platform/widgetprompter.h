@@ -16,7 +16,7 @@ public:
     void setParentWindow(QWidget *parent) override { m_parent = parent; }
 
     // Shown as the title of boxes that give none of their own.
-    void setApplicationTitle(const QString &title) { m_applicationTitle = title; }
+    void setApplicationTitle(const QString &title) override { m_applicationTitle = title; }
 
 private:
     QString titleOr(const QString &title) const { return title.isEmpty() ? m_applicationTitle : title; }

@@ -6,15 +6,21 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace platform {
 class Prompter;
 class DriveMap;
+class ProgramRunner;
 }
 
 namespace startup {
+
+class CRegSettings;
+class frmSplash;
+class MDIfrmMain;
 
 // The program's shared state: what the start routine, the settings and the data layer fill, and what
 // the main window and the transfer read. One instance lives for the whole run; it is handed to the
@@ -31,6 +37,10 @@ struct AppState
     QString gvRepInfo;        // gsDrive + "\QDINFO\"
     QString gvContact;        // string 34, the help-desk contact line
     QString gsErrMsg;         // the text the error window shows
+
+    // The settings key and the one settings object (owned elsewhere, set at start-up).
+    QString gsRegKey = QStringLiteral("Software\\Ferrowick");
+    CRegSettings *goReg = nullptr;
 
     // Settings, as read at start-up and changed in memory by the options dialog
     qint16 giLang = 0;        // 1000 French, 2000 English
@@ -61,6 +71,20 @@ struct AppState
     // Services of the platform layer (owned elsewhere, set at start-up).
     platform::Prompter *prompter = nullptr;
     platform::DriveMap *driveMap = nullptr;
+    platform::ProgramRunner *programRunner = nullptr; // starts and waits for the companion program
+
+    // The application title: the title of message boxes that give none (kept in the prompter too).
+    QString appTitle;
+    void setAppTitle(const QString &title);
+
+    // The splash window while the start routine runs (the conversion writes its progress into it),
+    // and the frame window once the main window is shown; nullptr when there is none.
+    frmSplash *splashWindow = nullptr;
+    MDIfrmMain *frameWindow = nullptr;
+
+    // Shows the error window with gsErrMsg and the contact line, modally (see ShowErrMsg in
+    // startup/frmerrmsg.h). Unset, the same text goes through the prompter as an OK box.
+    std::function<void(const QString &text)> showErrorWindow;
 
     // String n of the string table in the current language (falls back to French).
     QString str(int n) const;

@@ -1,3 +1,0 @@
-// The dbase library; its units are added beside this file.
-namespace dbase {
-}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "dbase/value.h"
+#include "platform/result.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace dbase {
+
+class FileLock;
+class MemoAppender;
+
+// Field bytes for a number: right-aligned, blank-padded, with exactly `decimals` decimals.
+// Null gives blanks. A number that does not fit the width is refused, never cut.
+platform::Result<QByteArray> formatNumeric(std::optional<double> value, int width, int decimals);
+
+// The stored bytes of a value in a field of type C, N, F, L or D (a memo field holds a block
+// number, written by the table's memo file instead). Text is converted to the code page; a text
+// longer than the field, a character the code page lacks, or a number or date that cannot be read
+// from a text is refused. Null and the empty text store blanks.
+platform::Result<QByteArray> encodeField(const FieldInfo &field, const Value &value);
+
+// The value of a field's stored bytes (types C, N, F, L, D). Blanks read as Null.
+Value decodeField(const FieldInfo &field, const char *bytes);
+
+// Checks a field definition for a new table: name, type and width as dBASE IV allows them.
+platform::Result<void> checkFieldDefinition(const FieldInfo &field);
+
+// A table file (.DBF) and its memo file (.DBT) as read in one go: the header, the field layout
+// and the records, decoded field by field on demand. Reading checks the whole structure, the
+// numbers and the memo pointers up front, so no later read can fail or leave the bytes.
+// A snapshot: writes go to the file through the functions below and patch the snapshot.
+class Table final
+{
+public:
+    // Reads the table (and its .DBT, found without regard to case) under a shared lock.
+    static platform::Result<std::shared_ptr<Table>> open(const QString &path);
+    // Parses bytes already in memory (an empty `memo` when the table has no memo file).
+    static platform::Result<std::shared_ptr<Table>> parse(QByteArray dbf, QByteArray memo,
+                                                         const QString &path = {});
+
+    QString path() const { return m_path; }
+    quint8 version() const { return m_version; }
+    // Records in the file, deleted ones included.
+    int recordCount() const { return m_recordCount; }
+    int headerLength() const { return m_headerLength; }
+    int recordLength() const { return m_recordLength; }
+    const std::vector<FieldInfo> &fields() const { return m_fields; }
+    int fieldCount() const { return int(m_fields.size()); }
+    int fieldIndex(const QString &name) const; // -1 when there is none; without regard to case
+    int fieldOffset(int field) const { return m_offsets[size_t(field)]; }
+    bool hasMemoFields() const;
+
+    bool isDeleted(int record) const { return *recordBytes(record) == '*'; }
+    const char *recordBytes(int record) const
+    {
+        return m_data.constData() + m_headerLength + qsizetype(record) * m_recordLength;
+    }
+    QByteArrayView rawField(int record, int field) const
+    {
+        return QByteArrayView(recordBytes(record) + m_offsets[size_t(field)], m_fields[size_t(field)].length);
+    }
+    Value value(int record, int field) const;
+
+    // Writes changed fields of one record in place, under the file's exclusive lock. A field whose
+    // bytes on disk differ from this snapshot's (another program changed it since it was read)
+    // refuses the whole write. Memo fields get their text appended to the memo file.
+    platform::Result<void> writeFields(int record, const std::vector<std::pair<int, Value>> &changes);
+    // Appends one record (a value per field, Null for blanks) and returns its record number.
+    platform::Result<int> appendRecord(const std::vector<Value> &values);
+    // Appends records already in this table's layout (each recordLength() bytes, deleted flag
+    // first, no memo fields set), all under one lock; the header counts them only once all are in.
+    platform::Result<void> appendRawRecords(const QByteArray &records);
+
+private:
+    Table() = default;
+    platform::Result<void> checkRecords() const;
+    platform::Result<QByteArray> memoText(int record, int field) const;
+    platform::Result<QByteArray> recordImage(const std::vector<Value> &values, MemoAppender *memo) const;
+    platform::Result<void> catchUp(const FileLock &lock);
+    platform::Result<void> writeAppended(const FileLock &lock, const QByteArray &records);
+
+    QString m_path;
+    QByteArray m_data;
+    QByteArray m_memo;
+    quint8 m_version = 0;
+    int m_recordCount = 0;
+    int m_headerLength = 0;
+    int m_recordLength = 0;
+    int m_memoBlockSize = 512;
+    bool m_memoFourFormat = false;
+    std::vector<FieldInfo> m_fields;
+    std::vector<int> m_offsets;
+};
+
+// Builds a new table in memory, then writes it (and its memo file) under a temporary name and
+// renames it into place, so a failure leaves nothing half-written.
+class TableBuilder final
+{
+public:
+    // Fails on a field definition dBASE IV cannot hold or on a repeated name.
+    static platform::Result<TableBuilder> create(std::vector<FieldInfo> fields, quint8 version = 0);
+
+    const std::vector<FieldInfo> &fields() const { return m_fields; }
+    platform::Result<void> addRow(const std::vector<Value> &values);
+    // A record whose non-memo fields are already in this layout (deleted flag first).
+    void addRawRecord(const char *record) { m_records.append(record, m_recordLength); ++m_recordCount; }
+    int recordCount() const { return m_recordCount; }
+
+    // `replace` false refuses a table that already exists. `writeMemo` false keeps the memo file
+    // already beside the table (a rewrite whose records still point into it).
+    platform::Result<void> save(const QString &path, bool replace, bool writeMemo = true) const;
+
+    QByteArray tableBytes() const;
+    QByteArray memoBytes() const { return m_memo; }
+
+private:
+    TableBuilder() = default;
+    std::vector<FieldInfo> m_fields;
+    quint8 m_version = 0x03;
+    int m_recordLength = 1;
+    int m_recordCount = 0;
+    QByteArray m_records;
+    QByteArray m_memo;
+};
+
+// The .DBT beside a .DBF (same name, other extension), found without regard to case; the name it
+// would get when none exists.
+QString memoPathFor(const QString &tablePath, bool mustExist);
+
+} // namespace dbase

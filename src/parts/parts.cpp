@@ -1,3 +1,0 @@
-// The parts library; its units are added beside this file.
-namespace parts {
-}

@@ -1,0 +1,153 @@
+#include "parts/partssearchpanel.h"
+
+#include "parts/ntxsearch.h"
+#include "parts/searchrules.h"
+#include "platform/lenientnumber.h"
+#include "platform/prompter.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMetaObject>
+
+namespace parts {
+
+namespace {
+
+class ListWidgetSink final : public PartsSink
+{
+public:
+    explicit ListWidgetSink(QListWidget *list) : m_list(list) { }
+    void addLine(const QString &line) override { m_list->addItem(line); }
+    void clear() override { m_list->clear(); }
+
+private:
+    QListWidget *m_list;
+};
+
+bool isEnter(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+// The result list's columns line up only in a fixed-pitch font; the classic one where it exists.
+QFont resultListFont()
+{
+    QFont font(QStringLiteral("Fixedsys"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    if (!QFontInfo(font).fixedPitch())
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    return font;
+}
+
+} // namespace
+
+PartsSearchPanel::PartsSearchPanel(QString prgDirectory, platform::Prompter &prompter, StringLookup strings,
+                                   QWidget *parent)
+    : QWidget(parent), m_prgDirectory(std::move(prgDirectory)), m_prompter(prompter), m_strings(std::move(strings))
+{
+    lblMax = new QLabel(this);
+    lblMax->setObjectName(QStringLiteral("lblMax"));
+    txtMax = new QLineEdit(QStringLiteral("20"), this);
+    txtMax->setObjectName(QStringLiteral("txtMax"));
+    txtRechGroupe = new QLabel(QStringLiteral("Code"), this);
+    txtRechGroupe->setObjectName(QStringLiteral("txtRechGroupe"));
+    txtRecherche = new QLineEdit(this);
+    txtRecherche->setObjectName(QStringLiteral("txtRecherche"));
+    lstPieces = new QListWidget(this);
+    lstPieces->setObjectName(QStringLiteral("lstPieces"));
+    lstPieces->setFont(resultListFont());
+    lstPieces->setUniformItemSizes(true);
+    m_resultSink = std::make_unique<ListWidgetSink>(lstPieces);
+
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(lblMax, 0, 0);
+    layout->addWidget(txtMax, 0, 1);
+    layout->addWidget(txtRechGroupe, 0, 2);
+    layout->addWidget(txtRecherche, 0, 3);
+    layout->addWidget(lstPieces, 1, 0, 1, 4);
+    layout->setColumnStretch(3, 1);
+    setTabOrder(txtMax, txtRecherche);
+    setTabOrder(txtRecherche, lstPieces);
+
+    txtMax->installEventFilter(this);
+    txtRecherche->installEventFilter(this);
+    lstPieces->installEventFilter(this);
+    retranslate();
+}
+
+PartsSearchPanel::~PartsSearchPanel() = default;
+
+void PartsSearchPanel::setGroupCodeSource(std::function<QString()> rechercheCaption)
+{
+    m_rechercheCaption = std::move(rechercheCaption);
+}
+
+void PartsSearchPanel::retranslate()
+{
+    lblMax->setText(m_strings(83));
+}
+
+PartsSink &PartsSearchPanel::resultList()
+{
+    return *m_resultSink;
+}
+
+QString PartsSearchPanel::lineLimitText() const
+{
+    return txtMax->text();
+}
+
+bool PartsSearchPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && watched == txtRecherche) {
+        // Queued, so that the click that gave the focus does not place the cursor over the selection.
+        QMetaObject::invokeMethod(txtRecherche, &QLineEdit::selectAll, Qt::QueuedConnection);
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (watched == txtMax) {
+        if (isEnter(key)) {
+            txtRecherche->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        // Characters other than digits, "." and Backspace are dropped; keys without a character
+        // (arrows, Delete) keep their use.
+        const QString text = key->text();
+        if (text.size() == 1 && (text.at(0).isPrint() || text.at(0) == u'\b'))
+            return !lineLimitKeepsCharacter(text.at(0));
+        return false;
+    }
+    if (watched == txtRecherche && isEnter(key)) {
+        txtRecherche_Enter();
+        return true;
+    }
+    if (watched == lstPieces && isEnter(key)) {
+        txtRecherche->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return false;
+}
+
+void PartsSearchPanel::txtRecherche_Enter()
+{
+    m_resultSink->clear();
+    if (platform::readLenientNumber(txtMax->text()) > panelLineCap)
+        txtMax->setText(QString::number(panelLineCap));
+    const QString groupCode = m_rechercheCaption ? groupCodeFromCaption(m_rechercheCaption()) : QString();
+    const QString strNumero = groupCode + txtRecherche->text();
+    qint32 lngMax = lineLimitFromText(txtMax->text());
+    NtxSearch search(m_prgDirectory, *m_resultSink, m_strings);
+    if (!search.RechercheNTX(strNumero, lngMax))
+        m_prompter.message(m_strings(79), QString(), platform::Prompter::Buttons::Ok);
+    txtRecherche->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace parts

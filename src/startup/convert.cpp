@@ -1,0 +1,488 @@
+#include "startup/convert.h"
+
+#include "dbase/connection.h"
+#include "dbase/filelock.h"
+#include "dbase/recordset.h"
+#include "dbase/table.h"
+#include "platform/drivemap.h"
+#include "platform/filenames.h"
+#include "platform/prompter.h"
+#include "startup/appstate.h"
+#include "startup/logging.h"
+#include "startup/pricetables.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace startup {
+
+using platform::Error;
+using platform::makeError;
+using platform::Result;
+
+namespace {
+
+const QString prixlistFile = QStringLiteral("PRIXLIST.DBF");
+const QString prixtempFile = QStringLiteral("PRIXTEMP.DBF");
+// The full rewrite's copy of PRIXTEMP, renamed over PRIXLIST once it is complete. A .DBF name, so a
+// memo file beside it gets the matching .DBT name.
+const QString stagingFile = QStringLiteral("PRIXNEW.DBF");
+const QString deliveredProgram = QStringLiteral("QUELVARI.NEW");
+const QString installedProgram = QStringLiteral("QUELVARI.EXE");
+
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Flushes a file's bytes to the disk before it is renamed into place, so a power cut cannot leave
+// the new name on an empty file.
+Result<void> syncFile(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return makeError(errno == ENOENT ? Error::Code::NotFound : Error::Code::Io,
+                         QStringLiteral("cannot open %1: %2").arg(path, systemError(errno)));
+    const int status = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (status < 0)
+        return makeError(Error::Code::Io, QStringLiteral("cannot flush %1: %2").arg(path, systemError(error)));
+    return {};
+}
+
+Result<void> copyFile(const QString &source, const QString &destination)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return makeError(in.exists() ? Error::Code::Io : Error::Code::NotFound,
+                         QStringLiteral("cannot read %1: %2").arg(source, in.errorString()));
+    // QSaveFile writes beside the destination and renames into place on commit.
+    QSaveFile out(destination);
+    if (!out.open(QIODevice::WriteOnly))
+        return makeError(Error::Code::Io, QStringLiteral("cannot write %1: %2").arg(destination, out.errorString()));
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 read = in.read(buffer, sizeof buffer);
+        if (read < 0) {
+            out.cancelWriting();
+            return makeError(Error::Code::Io, QStringLiteral("cannot read %1: %2").arg(source, in.errorString()));
+        }
+        if (read == 0)
+            break;
+        if (out.write(buffer, read) != read) {
+            out.cancelWriting();
+            return makeError(Error::Code::Io,
+                             QStringLiteral("cannot write %1: %2").arg(destination, out.errorString()));
+        }
+    }
+    if (!out.commit())
+        return makeError(Error::Code::Io, QStringLiteral("cannot write %1: %2").arg(destination, out.errorString()));
+    return {};
+}
+
+// The number shown before an error's description in the error window.
+int errorNumber(const Error &error) { return int(error.code) + 1; }
+
+} // namespace
+
+Result<void> performFileStep(FileStep step, const QString &source, const QString &destination)
+{
+    switch (step) {
+    case FileStep::Delete:
+        if (!QFileInfo(source).isFile())
+            return makeError(Error::Code::NotFound, QStringLiteral("%1 does not exist").arg(source));
+        if (!QFile::remove(source))
+            return makeError(Error::Code::Io, QStringLiteral("cannot delete %1").arg(source));
+        return {};
+    case FileStep::Move:
+        if (QFileInfo::exists(destination))
+            return makeError(Error::Code::Invalid, QStringLiteral("%1 already exists").arg(destination));
+        if (!QFile::rename(source, destination))
+            return makeError(Error::Code::Io, QStringLiteral("cannot move %1 to %2").arg(source, destination));
+        return {};
+    case FileStep::Copy:
+        return copyFile(source, destination);
+    case FileStep::Replace: {
+        if (auto synced = syncFile(source); !synced)
+            return synced;
+        std::error_code error;
+        std::filesystem::rename(std::filesystem::path(QFile::encodeName(source).toStdString()),
+                                std::filesystem::path(QFile::encodeName(destination).toStdString()), error);
+        if (error)
+            return makeError(Error::Code::Io,
+                             QStringLiteral("cannot rename %1 over %2: %3")
+                                 .arg(source, destination, QString::fromStdString(error.message())));
+        return {};
+    }
+    }
+    return makeError(Error::Code::Invalid, QStringLiteral("unknown file step"));
+}
+
+namespace {
+
+// One run of the conversion, in either mode.
+class Converter final
+{
+public:
+    Converter(AppState &state, ConvertHost &host) : m_state(state), m_host(host) { }
+
+    bool fullMode();
+    bool normalMode();
+
+private:
+    void commonStart();
+    Result<void> rewrite();
+    Result<void> rebuild();
+    Result<void> fileUnderCatalogue(dbase::Recordset &work);
+    Result<void> replacePriceList(const QString &newTable);
+    Result<void> requery(bool priceListReplaced);
+    Result<void> needData() const;
+
+    Result<void> step(FileStep fileStep, const QString &source, const QString &destination = QString());
+    void deleteTable(const QString &fileName);
+    // The file of this name in the working directory, found without regard to case; the name as
+    // given there when none exists.
+    QString path(const QString &fileName) const;
+    QString progressText(int position, int count) const;
+    void showError(const QString &text);
+    void reportError(const Error &error);
+    void message(const QString &text, platform::Prompter::Buttons buttons = platform::Prompter::Buttons::Ok,
+                 platform::Prompter::Icon icon = platform::Prompter::Icon::None);
+
+    AppState &m_state;
+    ConvertHost &m_host;
+    QString m_directory;
+    QStringList m_skippedAppends;
+};
+
+QString Converter::path(const QString &fileName) const
+{
+    const QString found = platform::findNoCase(m_directory, fileName);
+    return found.isEmpty() ? QDir(m_directory).filePath(fileName) : found;
+}
+
+Result<void> Converter::step(FileStep fileStep, const QString &source, const QString &destination)
+{
+    if (m_host.fileStep)
+        return m_host.fileStep(fileStep, source, destination);
+    return performFileStep(fileStep, source, destination);
+}
+
+void Converter::deleteTable(const QString &fileName)
+{
+    const QString table = platform::findNoCase(m_directory, fileName);
+    if (table.isEmpty())
+        return;
+    const QString memo = dbase::memoPathFor(table, true);
+    // A file that cannot go (in use) is met in its state by the statement that follows.
+    if (auto deleted = step(FileStep::Delete, table); !deleted)
+        qCWarning(lcStartup) << "conversion:" << deleted.error().message;
+    if (!memo.isEmpty()) {
+        if (auto deleted = step(FileStep::Delete, memo); !deleted)
+            qCWarning(lcStartup) << "conversion:" << deleted.error().message;
+    }
+}
+
+void Converter::commonStart()
+{
+    if (m_state.driveMap)
+        m_state.driveMap->setCurrentDirectory(m_state.gvRepTravail);
+    if (m_state.gcnListes)
+        m_directory = m_state.gcnListes->directory();
+    else if (m_state.driveMap)
+        m_directory = m_state.driveMap->resolve(m_state.gvRepTravail);
+    if (m_directory.isEmpty())
+        return;
+
+    const QString delivered = platform::findNoCase(m_directory, deliveredProgram);
+    if (delivered.isEmpty() || !QFileInfo(delivered).isFile())
+        return;
+    const QString installed = path(installedProgram);
+    if (QFileInfo::exists(installed)) {
+        if (auto deleted = step(FileStep::Delete, installed); !deleted)
+            qCWarning(lcStartup) << "conversion:" << deleted.error().message;
+    }
+    if (auto moved = step(FileStep::Move, delivered, installed); !moved)
+        qCWarning(lcStartup) << "conversion:" << moved.error().message;
+}
+
+Result<void> Converter::needData() const
+{
+    if (!m_state.gcnListes || m_directory.isEmpty())
+        return makeError(Error::Code::Failed, QStringLiteral("the price-list connection is not open"));
+    if (!m_state.grsPrixList || !m_state.grsPrixList->isOpen())
+        return makeError(Error::Code::Failed, QStringLiteral("the price-list recordset is not open"));
+    if (!m_state.grsCataList || !m_state.grsCataList->isOpen())
+        return makeError(Error::Code::Failed, QStringLiteral("the catalogue recordset is not open"));
+    return {};
+}
+
+QString Converter::progressText(int position, int count) const
+{
+    const long percent = count > 0 ? std::lrint(double(position) / double(count) * 100.0) : 100;
+    return m_state.str(73) + QStringLiteral("...") + QString::number(percent) + QLatin1Char('%');
+}
+
+void Converter::message(const QString &text, platform::Prompter::Buttons buttons, platform::Prompter::Icon icon)
+{
+    if (m_state.prompter)
+        m_state.prompter->message(text, QString(), buttons, icon);
+}
+
+void Converter::showError(const QString &text)
+{
+    m_state.gsErrMsg = text;
+    if (m_host.showErrorWindow)
+        m_host.showErrorWindow();
+}
+
+void Converter::reportError(const Error &error)
+{
+    qCWarning(lcStartup) << "conversion failed:" << error.message;
+    showError(QStringLiteral("errConvert: ") + QLatin1Char('\n') + m_state.str(137) + QLatin1Char('\n')
+              + QString::number(errorNumber(error)) + QLatin1Char(' ') + error.message);
+}
+
+// The new table takes the place of PRIXLIST.DBF in one rename, so at every moment one complete
+// PRIXLIST.DBF is there: the old one until the rename, the new one after it. The old file is held
+// under an exclusive lock meanwhile, so no other program of the store is writing to it as it goes.
+Result<void> Converter::replacePriceList(const QString &newTable)
+{
+    const QString target = path(prixlistFile);
+    auto lock = dbase::FileLock::acquire(target, dbase::FileLock::Mode::Exclusive);
+    if (!lock)
+        return lock.error();
+
+    const QString newMemo = dbase::memoPathFor(newTable, true);
+    if (newMemo.isEmpty())
+        return step(FileStep::Replace, newTable, target);
+
+    // A table with memo fields is a pair of files: the old memo file is kept aside until the table
+    // file is in, and put back if it cannot be.
+    const QString oldMemo = dbase::memoPathFor(target, true);
+    const QString targetMemo = oldMemo.isEmpty() ? dbase::memoPathFor(target, false) : oldMemo;
+    const QString keptMemo = targetMemo + QStringLiteral(".OLD");
+    if (!oldMemo.isEmpty()) {
+        if (auto kept = step(FileStep::Copy, oldMemo, keptMemo); !kept)
+            return kept;
+    }
+    if (auto replaced = step(FileStep::Replace, newMemo, targetMemo); !replaced) {
+        QFile::remove(keptMemo);
+        return replaced;
+    }
+    auto replaced = step(FileStep::Replace, newTable, target);
+    if (!replaced) {
+        if (!oldMemo.isEmpty())
+            (void)step(FileStep::Replace, keptMemo, targetMemo);
+        else
+            QFile::remove(targetMemo);
+    }
+    QFile::remove(keptMemo);
+    return replaced;
+}
+
+Result<void> Converter::requery(bool priceListReplaced)
+{
+    if (auto done = m_state.grsPrixList->requery(); !done)
+        return done;
+    // The other price-list recordset read the table that was replaced: re-read it too, so that
+    // nothing writes through a picture of the old file.
+    if (priceListReplaced && m_state.grsPrixCodes && m_state.grsPrixCodes->isOpen()) {
+        if (auto done = m_state.grsPrixCodes->requery(); !done)
+            return done;
+    }
+    return m_state.grsCataList->requery();
+}
+
+// Full mode: PRIXTEMP gets the 45 delivered columns, a copy of it is made under a staging name and
+// renamed over PRIXLIST. PRIXTEMP stays behind.
+Result<void> Converter::rewrite()
+{
+    if (!m_state.gcnListes || m_directory.isEmpty())
+        return makeError(Error::Code::Failed, QStringLiteral("the price-list connection is not open"));
+    if (m_state.gcnListes->tablePath(QStringLiteral("PRIXLIST")).isEmpty())
+        return makeError(Error::Code::NotFound, QStringLiteral("PRIXLIST.DBF is not in %1").arg(m_directory));
+
+    deleteTable(prixtempFile);
+    if (auto done = m_state.gcnListes->execute(prixlist::rewriteStatement()); !done)
+        return done;
+
+    const QString temp = path(prixtempFile);
+    deleteTable(stagingFile);
+    const QString staging = path(stagingFile);
+    auto result = step(FileStep::Copy, temp, staging);
+    if (result) {
+        const QString tempMemo = dbase::memoPathFor(temp, true);
+        if (!tempMemo.isEmpty())
+            result = step(FileStep::Copy, tempMemo, dbase::memoPathFor(staging, false));
+    }
+    if (result)
+        result = replacePriceList(staging);
+    if (!result)
+        deleteTable(stagingFile);
+    return result;
+}
+
+Result<void> Converter::fileUnderCatalogue(dbase::Recordset &work)
+{
+    dbase::Recordset &catalogues = *m_state.grsCataList;
+    const QString code = catalogues.value(catalist::fichierField()).toString().trimmed();
+    const int catnoField = work.fieldIndex(prixlist::fieldName(prixlist::Catno));
+    const int fichierField = work.fieldIndex(prixlist::fieldName(prixlist::Fichier));
+
+    for (int n = 1; n <= catalist::categoryCount; ++n) {
+        const QString grl = catalist::grlField(n);
+        const dbase::Value gr = catalogues.value(catalist::grField(n));
+        if (!catalist::categoryUsed(gr)) {
+            if (auto done = catalogues.setValue(grl, dbase::Value()); !done)
+                return done;
+            continue;
+        }
+        const QString groupCode = catalist::categoryCode(gr, catalogues.value(grl));
+        auto criteria = dbase::Criteria::parse(QStringLiteral("[CODEGRO] = ? AND [UTILISER] = True"),
+                                               {dbase::Value(groupCode)});
+        if (!criteria)
+            return criteria.error();
+        if (auto done = work.setFilter(*criteria); !done)
+            return done;
+        if (work.recordCount() == 0) {
+            if (auto done = catalogues.setValue(grl, dbase::Value()); !done)
+                return done;
+            continue;
+        }
+        if (auto done = catalogues.setValue(grl, dbase::Value(groupCode)); !done)
+            return done;
+        for (work.moveFirst(); !work.eof(); work.moveNext()) {
+            const QString catno = catnoText(work.value(catnoField));
+            if (catnoContains(catno, code))
+                break;
+            auto appended = catnoAppend(catno, code);
+            if (!appended) {
+                // The list keeps the text it had; the clerk is told once the conversion is done.
+                m_skippedAppends.append(QStringLiteral("%1 %2: %3")
+                                            .arg(prixlist::fieldName(prixlist::Fichier),
+                                                 work.value(fichierField).toString().trimmed(),
+                                                 appended.error().message));
+                continue;
+            }
+            if (auto done = work.setValue(catnoField, dbase::Value(*appended)); !done)
+                return done;
+            if (auto done = work.update(); !done)
+                return done;
+        }
+    }
+    work.clearFilter();
+    return catalogues.update();
+}
+
+// Normal mode, once the question was answered OK: PRIXTEMP is built as PRIXLIST plus CATNO, CATNO is
+// filled from the activated catalogues, and PRIXTEMP is renamed over PRIXLIST.
+Result<void> Converter::rebuild()
+{
+    deleteTable(prixtempFile);
+    for (const QString &statement : prixlist::addCatnoStatements()) {
+        if (auto done = m_state.gcnListes->execute(statement); !done)
+            return done;
+    }
+    auto opened = m_state.gcnListes->openRecordset(QStringLiteral("PRIXTEMP"), dbase::CursorType::Keyset,
+                                                   dbase::LockType::Optimistic);
+    if (!opened)
+        return opened.error();
+    std::unique_ptr<dbase::Recordset> work = std::move(*opened);
+    if (work->fieldIndex(prixlist::fieldName(prixlist::Catno)) < 0)
+        return makeError(Error::Code::Failed, QStringLiteral("PRIXTEMP has no CATNO column"));
+
+    dbase::Recordset &catalogues = *m_state.grsCataList;
+    const int count = catalogues.recordCount();
+    int position = 0;
+    for (catalogues.moveFirst(); !catalogues.eof(); catalogues.moveNext()) {
+        ++position;
+        if (catalogues.value(catalist::utiliserField()).toBool()) {
+            if (auto done = fileUnderCatalogue(*work); !done) {
+                work->cancelUpdate();
+                catalogues.cancelUpdate();
+                return done;
+            }
+        }
+        if (m_host.setProgress)
+            m_host.setProgress(progressText(position, count));
+    }
+    work->close();
+    work.reset();
+    return replacePriceList(path(prixtempFile));
+}
+
+bool Converter::fullMode()
+{
+    commonStart();
+    message(m_state.str(133), platform::Prompter::Buttons::Ok, platform::Prompter::Icon::Information);
+    if (auto done = rewrite(); !done) {
+        reportError(done.error());
+        return false;
+    }
+    m_state.gbClosing = true;
+    if (m_host.unloadFrame)
+        m_host.unloadFrame();
+    return false;
+}
+
+bool Converter::normalMode()
+{
+    commonStart();
+    if (auto ready = needData(); !ready) {
+        reportError(ready.error());
+        return false;
+    }
+    if (m_state.grsPrixList->fieldCount() >= prixlist::fieldCount) {
+        if (auto done = requery(false); !done) {
+            reportError(done.error());
+            return false;
+        }
+        return true;
+    }
+
+    const auto answer = m_state.prompter
+        ? m_state.prompter->message(m_state.str(80), QString(), platform::Prompter::Buttons::OkCancel)
+        : platform::Prompter::Answer::Cancel;
+    if (answer != platform::Prompter::Answer::Ok) {
+        message(m_state.str(82));
+        m_state.gbClosing = true;
+        return false;
+    }
+
+    if (auto done = rebuild(); !done) {
+        reportError(done.error());
+        return false;
+    }
+    if (!m_skippedAppends.isEmpty()) {
+        qCWarning(lcStartup) << "conversion: catalogue codes left out of full membership texts:"
+                             << m_skippedAppends.size();
+        showError(QStringLiteral("errConvert: ") + QLatin1Char('\n') + m_skippedAppends.join(QLatin1Char('\n')));
+    }
+    message(m_state.str(81));
+    if (auto done = requery(true); !done) {
+        reportError(done.error());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool Convert(AppState &state, ConvertHost &host, bool blnConvert)
+{
+    Converter converter(state, host);
+    return blnConvert ? converter.fullMode() : converter.normalMode();
+}
+
+} // namespace startup

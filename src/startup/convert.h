@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/result.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace startup {
+
+struct AppState;
+
+// The file steps of the conversion, on paths of this machine.
+enum class FileStep {
+    Delete,  // delete `source`
+    Move,    // rename `source` to `destination`; fails when `destination` exists
+    Copy,    // copy `source` to the new file `destination`, replacing one that exists
+    Replace, // rename `source` over `destination` in one step: the old file stays until the new one is in
+};
+
+// The real file steps (what ConvertHost::fileStep does when it is left empty).
+platform::Result<void> performFileStep(FileStep step, const QString &source, const QString &destination);
+
+// What the conversion needs of the windows around it. The start routine fills it from the splash, the
+// error window and the frame; tests stub it. Empty functions are skipped, except fileStep, which
+// then performs the steps itself.
+struct ConvertHost
+{
+    // The splash window's status text; the host repaints it at once.
+    std::function<void(const QString &)> setProgress;
+    // Shows AppState::gsErrMsg in the error window, modally (the window adds the contact line).
+    std::function<void()> showErrorWindow;
+    // Unloads the frame window, which closes the main window; the program ends once the caller returns.
+    std::function<void()> unloadFrame;
+    // Every file the conversion deletes, moves, copies or replaces goes through here.
+    std::function<platform::Result<void>(FileStep, const QString &source, const QString &destination)> fileStep;
+};
+
+// The table conversion of the price-list table (modQDConvert).
+//
+// Both modes first install a delivered QUELVARI.NEW as QUELVARI.EXE in the working directory.
+// blnConvert false (every normal start): when PRIXLIST lacks CATNO, asks to convert, builds the table
+// again with CATNO filled from the activated catalogues' categories and puts it in place of the old
+// one; the price-list and catalogue recordsets are re-queried. True: the program may go on.
+// False: the conversion was refused or failed, and the program must end.
+// blnConvert true (the "Convert" command line, F12, a list filed under a missing catalogue): rewrites
+// PRIXLIST in its delivered 45-column layout without CATNO, sets gbClosing, unloads the frame and
+// returns false; the next normal start rebuilds CATNO.
+//
+// At every moment a complete PRIXLIST.DBF is in place: the new table is built under another name and
+// renamed over the old one, so a conversion that fails at any step leaves the old table as it was.
+bool Convert(AppState &state, ConvertHost &host, bool blnConvert);
+
+} // namespace startup

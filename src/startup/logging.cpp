@@ -1,0 +1,3 @@
+#include "startup/logging.h"
+
+Q_LOGGING_CATEGORY(lcStartup, "tornbelle.startup")

@@ -1,0 +1,83 @@
+#include "startup/modmain.h"
+
+#include "platform/drivemap.h"
+#include "platform/fileop.h"
+#include "platform/prompter.h"
+#include "platform/wait.h"
+#include "resources/hiddenstrings.h"
+#include "startup/appstate.h"
+#include "startup/logging.h"
+
+namespace startup {
+
+bool FileOp(const AppState &state, const QString &strOp, const QString &strSource, const QString &strDest)
+{
+    Q_ASSERT(state.driveMap);
+    return platform::fileOp(*state.driveMap, strOp, strSource, strDest);
+}
+
+std::optional<platform::Command> companionCommand(const AppState &state, const QString &strMode, qint16 intParam)
+{
+    static const QStringList withoutNumber = {QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("3"),
+                                              QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8")};
+    static const QStringList withNumber = {QStringLiteral("5"), QStringLiteral("9")};
+    const bool extra = withNumber.contains(strMode);
+    if (!extra && !withoutNumber.contains(strMode))
+        return std::nullopt;
+
+    Q_ASSERT(state.driveMap);
+    platform::Command command;
+    command.program = state.driveMap->resolve(state.gvRepTravail + resources::CustomString(resources::hsCompanion));
+    command.arguments = {strMode, QString::number(state.giInstal)};
+    if (extra)
+        command.arguments << QString::number(intParam);
+    if (!state.driveMap->currentDirectory().isEmpty())
+        command.workingDirectory = state.driveMap->resolve(state.driveMap->currentDirectory());
+    command.hidden = strMode == QLatin1String("0");
+    return command;
+}
+
+qint64 ShellWait(AppState &state, const QString &strMode, qint16 intParam)
+{
+    Q_ASSERT(state.programRunner && state.prompter);
+    const std::optional<platform::Command> command = companionCommand(state, strMode, intParam);
+    if (command) {
+        const auto started = state.programRunner->start(*command);
+        if (!started) {
+            // The message names the program file, a hidden name: it is neither logged nor shown.
+            const bool missing = started.error().code == platform::Error::Code::NotFound;
+            qCWarning(lcStartup) << "companion program not started, mode" << strMode
+                                 << (missing ? "(missing)" : "(cannot run)");
+            state.prompter->message(QString::number(errorNumber(started.error())) + QLatin1Char(' ')
+                                    + (missing ? QStringLiteral("File not found")
+                                               : QStringLiteral("The program cannot be run")));
+            return -1;
+        }
+        state.glTaskId = *started;
+    }
+    platform::pause(500);
+    state.programRunner->waitForEnd(state.glTaskId);
+    return state.glTaskId;
+}
+
+void WaitForTask(AppState &state)
+{
+    Q_ASSERT(state.programRunner);
+    state.programRunner->waitForEnd(state.glTaskId);
+}
+
+int errorNumber(const platform::Error &error)
+{
+    switch (error.code) {
+    case platform::Error::Code::NotFound: return 53;
+    case platform::Error::Code::Locked: return 70;
+    case platform::Error::Code::Io: return 57;
+    case platform::Error::Code::Corrupt: return 3;
+    case platform::Error::Code::Unsupported: return 445;
+    case platform::Error::Code::Invalid: return 5;
+    case platform::Error::Code::Failed: return 51;
+    }
+    return 51;
+}
+
+} // namespace startup

@@ -1,0 +1,164 @@
+#include "startup/startroutine.h"
+
+#include "platform/drivemap.h"
+#include "platform/prompter.h"
+#include "platform/wait.h"
+#include "resources/hiddenstrings.h"
+#include "startup/appstate.h"
+#include "startup/frmsplash.h"
+#include "startup/logging.h"
+#include "startup/moddata.h"
+#include "startup/modmain.h"
+#include "startup/settings.h"
+
+#include <QCoreApplication>
+
+#include <memory>
+
+namespace startup {
+
+namespace {
+
+// The splash window for the length of the start routine; unloaded on every way out.
+class SplashScope final
+{
+public:
+    explicit SplashScope(AppState &state) : m_state(state) { }
+    ~SplashScope() { unload(); }
+    SplashScope(const SplashScope &) = delete;
+    SplashScope &operator=(const SplashScope &) = delete;
+
+    void show()
+    {
+        m_splash = std::make_unique<frmSplash>(m_state);
+        m_state.splashWindow = m_splash.get();
+        m_splash->show();
+        m_splash->repaint();
+    }
+    void unload()
+    {
+        m_state.splashWindow = nullptr;
+        m_splash.reset();
+    }
+
+private:
+    AppState &m_state;
+    std::unique_ptr<frmSplash> m_splash;
+};
+
+QString inFolder(const QString &folder, const QString &name)
+{
+    return folder + QLatin1Char('\\') + name;
+}
+
+} // namespace
+
+StartOutcome Main(AppState &state, const QString &commandLine, const QString &programFolder,
+                  const StartHooks &hooks)
+{
+    Q_ASSERT(state.prompter && state.driveMap && state.programRunner && state.goReg);
+
+    // 1. Update mode.
+    state.gbUpdateMode = commandLine.toUpper() == QLatin1String("UPDATE");
+
+    // 2. The hand-over of a delivered program, in every mode and before anything else is read.
+    const QString mainNew = inFolder(programFolder, QStringLiteral("MAIN.NEW"));
+    const QString mainExe = inFolder(programFolder, QStringLiteral("MAIN.EXE"));
+    if (FileOp(state, QString(), mainNew, QString())) {
+        FileOp(state, QStringLiteral("MOVE"), mainNew, mainExe);
+        QCoreApplication::processEvents();
+        platform::pause(1000);
+        // When the move failed (a MAIN.EXE was still in place), whatever MAIN.EXE exists is started.
+        platform::Command command;
+        command.program = state.driveMap->resolve(mainExe);
+        command.workingDirectory = programFolder;
+        qCDebug(lcStartup) << "handing over to the delivered program";
+        if (hooks.startProgram) {
+            hooks.startProgram(command);
+        } else if (const auto started = platform::ProgramRunner::startDetached(command); !started) {
+            qCWarning(lcStartup) << "delivered program not started:" << started.error().message;
+        }
+        return StartOutcome::HandedOver;
+    }
+    if (FileOp(state, QString(), mainExe, QString()))
+        FileOp(state, QStringLiteral("DELETE"), mainExe, QString());
+
+    // 3. The hidden string table's offset index.
+    resources::loadCustomIndex();
+
+    // 4. The settings and their defaults.
+    LoadSettings(state);
+
+    // 5. The splash window, shown without waiting and painted at once.
+    SplashScope splash(state);
+    splash.show();
+
+    // 6-7. The contact line; the hidden string table's data.
+    state.gvContact = state.str(34);
+    resources::loadCustomData();
+
+    // 8. The store system's drive: MENU.EXE in its program directory; at most four prompts.
+    state.gvRepPrg = state.gsDrive + QStringLiteral("\\PRG\\");
+    int prompts = 0;
+    while (!FileOp(state, QString(), state.gvRepPrg + QStringLiteral("MENU.EXE"), QString()) && prompts < 4) {
+        state.gsDrive = state.prompter->input(state.str(75), QString(), QStringLiteral("C:")).value_or(QString());
+        state.gvRepPrg = state.gsDrive + QStringLiteral("\\PRG\\");
+        ++prompts;
+    }
+    if (!FileOp(state, QString(), state.gvRepPrg + QStringLiteral("MENU.EXE"), QString())) {
+        state.prompter->message(state.str(76));
+        return StartOutcome::Ended;
+    }
+
+    // 9. The other directories.
+    state.gvRepTravail = state.gsDrive + QStringLiteral("\\QDQD\\");
+    state.gvRepGL = state.gsDrive + QStringLiteral("\\QDGL\\");
+    state.gvRepInfo = state.gsDrive + QStringLiteral("\\QDINFO\\");
+
+    // 10. The data.
+    if (!state.gbUpdateMode && !OpenData(state))
+        return StartOutcome::Ended;
+
+    // 11. The edition, in every mode.
+    state.giInstal = qint16(MPDetectInstal(state).toInt());
+
+    // 12. The price-list table's layout.
+    const auto convert = [&](bool blnConvert) {
+        return hooks.convert ? hooks.convert(state, blnConvert) : !blnConvert;
+    };
+    bool goOn = true;
+    if (commandLine == QLatin1String("Convert"))
+        goOn = convert(true);
+    else if (!state.gbUpdateMode)
+        goOn = convert(false);
+    if (!goOn)
+        return StartOutcome::Ended;
+
+    // 13. The current directory: the program directory.
+    state.driveMap->setCurrentDirectory(state.gvRepPrg);
+
+    // 14. The companion program, brought into place and run once in start-up mode.
+    if (!state.gbUpdateMode) {
+        const QString companion = resources::CustomString(resources::hsCompanion);
+        if (!FileOp(state, QString(), state.gvRepTravail + companion, QString()))
+            FileOp(state, QStringLiteral("COPY"), inFolder(programFolder, companion), state.gvRepTravail + companion);
+        if (FileOp(state, QString(), state.gvRepTravail + companion, QString())) {
+            if (ShellWait(state, QStringLiteral("0"), 0) == -1) {
+                state.prompter->message(state.str(78));
+                return StartOutcome::Ended;
+            }
+        } else {
+            state.prompter->message(state.str(77));
+            return StartOutcome::Ended;
+        }
+    }
+
+    // 15. The main window, then the splash goes.
+    platform::pause(500);
+    if (hooks.showMainWindow)
+        hooks.showMainWindow(state);
+    splash.unload();
+    return StartOutcome::Started;
+}
+
+} // namespace startup

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/programrunner.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace startup {
+
+struct AppState;
+
+// What the start routine calls on that lives outside it, so the program wires the real ones and tests
+// stand in for them.
+struct StartHooks
+{
+    // Step 12, the table conversion: Convert(state, blnConvert); true when the run may go on.
+    // Unset: the normal mode succeeds and the full mode ("Convert") ends the run.
+    std::function<bool(AppState &, bool blnConvert)> convert;
+    // Step 15: shows the main window inside the frame window, without waiting.
+    std::function<void(AppState &)> showMainWindow;
+    // The hand-over's start of MAIN.EXE as a program of its own. Unset: started detached.
+    std::function<void(const platform::Command &)> startProgram;
+};
+
+enum class StartOutcome {
+    HandedOver, // MAIN.NEW was installed and started; nothing else ran
+    Ended,      // a step failed after its message, or the "Convert" run finished
+    Started,    // the main window is shown: run the event loop
+};
+
+// The start routine. `commandLine` is the whole argument text, compared without trimming: "UPDATE" in
+// any case starts in update mode, "Convert" exactly rewrites the price-list table and ends, anything
+// else starts normally; a MAIN.NEW in `programFolder` (the program's own folder, a path of this
+// machine) turns any run into the hand-over. `state` must carry its prompter, drive map, program
+// runner and settings object.
+StartOutcome Main(AppState &state, const QString &commandLine, const QString &programFolder,
+                  const StartHooks &hooks);
+
+} // namespace startup

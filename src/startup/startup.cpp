@@ -1,3 +1,0 @@
-// The startup library; its units are added beside this file.
-namespace startup {
-}

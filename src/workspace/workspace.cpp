@@ -1,3 +1,0 @@
-// The workspace library; its units are added beside this file.
-namespace workspace {
-}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace fixtures {
+
+struct Field
+{
+    const char *name;
+    char type;
+    int length;
+    int decimals = 0;
+};
+
+// A table file built byte by byte, not by the library: each row gives its fields' texts, padded
+// here (numbers to the right, the rest to the left); a row whose first text is "*" is deleted.
+QByteArray tableBytes(const std::vector<Field> &fields, const std::vector<std::vector<QByteArray>> &rows,
+                      unsigned char version = 0x03);
+
+void writeFile(const QString &path, const QByteArray &bytes);
+QByteArray readFile(const QString &path);
+
+// A small price-list table: UTILISER L, DESC C20, FICHIER C3, DATEEFF D, CODEGRO C4,
+// PASOBLIGER L, COUTDE N1, PCT1 N6.2. Rows (table order):
+//   0 T "Zinc"     "10" 20240101 "AB"  F 1  12.50
+//   1 F "alpha"    "11" blank    "AB"  T 2  blank
+//   2 T "Écrous"   "12" 20231231 "CD"  F 3  -1.25
+//   3 (deleted) "Deleted" "13"
+//   4 T "Alpha"    "14" 20240202 "ab " ? 3  0.00
+//   5   blank DESC "15" ...      blank F blank
+std::vector<Field> priceListFields();
+std::vector<std::vector<QByteArray>> priceListRows();
+QByteArray priceListBytes();
+
+} // namespace fixtures

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "parts/partssink.h"
+#include "parts/stockfile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace partstest {
+
+// Collects the lines a search adds.
+class LineCollector final : public parts::PartsSink
+{
+public:
+    void addLine(const QString &line) override { lines.append(line); }
+    void clear() override { lines.clear(); }
+    QStringList lines;
+};
+
+// The English string table entries the parts tools use.
+QString englishString(int number);
+
+// The hand-made parts of the one-page fixture "leaf".
+std::vector<parts::StockPart> leafParts();
+
+// One record of a STOCK.DBF as stored.
+struct StoredRecord
+{
+    int recordNumber = 0;
+    QByteArray bytes; // the whole record, deletion flag first
+    QByteArray key() const { return bytes.mid(3, 15); }
+};
+std::vector<StoredRecord> readRecords(const QString &dbfPath);
+
+// What a search must list, computed without the index: the records given, in part-number byte
+// order (then record order), whose number begins with the upper-cased prefix; at most budget lines.
+QStringList expectedLines(const std::vector<StoredRecord> &records, const QString &prefix, int budget);
+
+// Copies STOCK.DBF and STOCK.NTX of a fixture folder under tests/parts/data into a directory.
+void copyFixture(const QString &name, const QString &directory);
+QString fixturePath(const QString &name, const QString &file);
+
+QByteArray readFile(const QString &path);
+void writeFile(const QString &path, const QByteArray &bytes);
+
+} // namespace partstest

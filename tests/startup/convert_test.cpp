@@ -1,0 +1,590 @@
+#include "startup/convert.h"
+
+#include "dbase/connection.h"
+#include "dbase/filelock.h"
+#include "dbase/table.h"
+#include "platform/filenames.h"
+#include "printers.h"
+#include "scriptedprompter.h"
+#include "startup/appstate.h"
+#include "startup/pricetables.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace startup;
+using Answer = platform::Prompter::Answer;
+
+// A price list of the fixture: what the conversion reads of it; the other columns get fixed values.
+struct ListRow
+{
+    const char *fichier;
+    const char *codegro;
+    std::optional<bool> utiliser; // nullopt: the field is empty
+};
+
+// A catalogue of the fixture. Categories not named have GRn and GRLn Null.
+struct CatalogueRow
+{
+    const char *fichier;
+    const char *desc; // the catalogue recordset's order
+    std::optional<bool> utiliser;
+    std::map<int, const char *> gr;
+    std::map<int, const char *> grl;
+};
+
+dbase::Value text(const char *value) { return value ? dbase::Value(QString::fromLatin1(value)) : dbase::Value(); }
+
+// PRIXLIST as the store system delivers it: the 45 columns, with types of its own choosing.
+std::vector<dbase::FieldInfo> deliveredPriceListLayout()
+{
+    std::vector<dbase::FieldInfo> fields;
+    for (int position = 0; position < prixlist::deliveredFieldCount; ++position) {
+        const QString name = prixlist::fieldName(position);
+        dbase::FieldInfo field{name, 'C', 10, 0};
+        switch (position) {
+        case prixlist::Utiliser:
+        case prixlist::PasObliger:
+        case prixlist::ChDesc1:
+        case prixlist::ChDesc2:
+        case prixlist::ChCout:
+        case prixlist::PlusDispo:
+        case prixlist::LFamille:
+            field = {name, 'L', 1, 0};
+            break;
+        case prixlist::DateEff:
+        case prixlist::DateStk:
+        case prixlist::DateMise:
+            field = {name, 'D', 8, 0};
+            break;
+        case prixlist::CoutDe:
+            field = {name, 'N', 1, 0};
+            break;
+        case prixlist::CoutPct:
+        case prixlist::Pct1:
+        case prixlist::Pct2:
+        case prixlist::Pct3:
+            field = {name, 'N', 6, 2};
+            break;
+        case prixlist::Desc:
+            field = {name, 'C', 30, 0};
+            break;
+        case prixlist::CodeGro:
+            field = {name, 'C', 4, 0};
+            break;
+        case prixlist::Fournis:
+            field = {name, 'C', 25, 0};
+            break;
+        default:
+            if (position >= prixlist::Sgr1 && position <= prixlist::Sgr10Pct && (position - prixlist::Sgr1) % 2)
+                field = {name, 'N', 5, 1};
+            else if (position >= prixlist::Sgr1 && position <= prixlist::Sgr10Pct)
+                field = {name, 'C', 9, 0};
+        }
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+std::vector<dbase::Value> priceListValues(const ListRow &row, int index, bool withCatno, const char *catno)
+{
+    std::vector<dbase::Value> values(size_t(prixlist::deliveredFieldCount + (withCatno ? 1 : 0)));
+    values[prixlist::Utiliser] = row.utiliser ? dbase::Value(*row.utiliser) : dbase::Value();
+    values[prixlist::Desc] = dbase::Value(QStringLiteral("Liste %1").arg(index, 2, 10, QLatin1Char('0')));
+    values[prixlist::Fichier] = text(row.fichier);
+    values[prixlist::DateEff] = dbase::Value(QDate(2004, 3, 1));
+    values[prixlist::CodeGro] = text(row.codegro);
+    values[prixlist::CoutDe] = dbase::Value(2);
+    values[prixlist::Pct1] = dbase::Value(12.5);
+    values[prixlist::Fournis] = dbase::Value(QStringLiteral("Fournisseur %1").arg(index));
+    values[prixlist::subGroupPosition(3)] = dbase::Value(QStringLiteral("SG3"));
+    values[prixlist::subGroupPctPosition(3)] = dbase::Value(4.5);
+    values[prixlist::FicFamille] = dbase::Value(QStringLiteral("FAM%1").arg(index));
+    if (withCatno)
+        values[prixlist::Catno] = text(catno);
+    return values;
+}
+
+void writeTable(const QString &path, std::vector<dbase::FieldInfo> fields,
+                const std::vector<std::vector<dbase::Value>> &rows)
+{
+    auto builder = dbase::TableBuilder::create(std::move(fields));
+    ASSERT_TRUE(builder) << builder.error().message.toStdString();
+    for (const auto &row : rows) {
+        auto added = builder->addRow(row);
+        ASSERT_TRUE(added) << added.error().message.toStdString();
+    }
+    auto saved = builder->save(path, true);
+    ASSERT_TRUE(saved) << saved.error().message.toStdString();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A working directory with PRIXLIST and CATALIST, the shared state over it, and a host that records
+// what the conversion showed and can make one file step fail.
+class Store
+{
+public:
+    Store(const std::vector<ListRow> &lists, const std::vector<CatalogueRow> &catalogues, bool withCatno = false,
+          const std::vector<const char *> &catnos = {})
+    {
+        EXPECT_TRUE(m_dir.isValid());
+        std::vector<dbase::FieldInfo> listFields = deliveredPriceListLayout();
+        if (withCatno)
+            listFields.push_back({QStringLiteral("CATNO"), 'C', 254, 0});
+        std::vector<std::vector<dbase::Value>> listRows;
+        for (size_t i = 0; i < lists.size(); ++i)
+            listRows.push_back(priceListValues(lists[i], int(i), withCatno, i < catnos.size() ? catnos[i] : nullptr));
+        writeTable(file(QStringLiteral("PRIXLIST.DBF")), listFields, listRows);
+
+        std::vector<dbase::FieldInfo> catalogueFields = {
+            {QStringLiteral("FICHIER"), 'C', 3, 0},  {QStringLiteral("DESC"), 'C', 30, 0},
+            {QStringLiteral("UTILISER"), 'L', 1, 0}, {QStringLiteral("DATEEFF"), 'D', 8, 0},
+            {QStringLiteral("DATESTK"), 'D', 8, 0},
+        };
+        for (int n = 1; n <= catalist::categoryCount; ++n) {
+            catalogueFields.push_back({catalist::grField(n), 'C', 4, 0});
+            catalogueFields.push_back({catalist::grdField(n), 'C', 25, 0});
+            catalogueFields.push_back({catalist::grlField(n), 'C', 4, 0});
+        }
+        std::vector<std::vector<dbase::Value>> catalogueRows;
+        for (const CatalogueRow &c : catalogues) {
+            std::vector<dbase::Value> row = {text(c.fichier), text(c.desc),
+                                             c.utiliser ? dbase::Value(*c.utiliser) : dbase::Value(),
+                                             dbase::Value(QDate(2004, 2, 1)), dbase::Value()};
+            for (int n = 1; n <= catalist::categoryCount; ++n) {
+                row.push_back(c.gr.count(n) ? text(c.gr.at(n)) : dbase::Value());
+                row.push_back(dbase::Value(QStringLiteral("Categorie %1").arg(n)));
+                row.push_back(c.grl.count(n) ? text(c.grl.at(n)) : dbase::Value());
+            }
+            catalogueRows.push_back(row);
+        }
+        writeTable(file(QStringLiteral("CATALIST.DBF")), catalogueFields, catalogueRows);
+        m_originalPriceList = fileBytes(file(QStringLiteral("PRIXLIST.DBF")));
+
+        host.setProgress = [this](const QString &text) { progress.append(text); };
+        host.showErrorWindow = [this] { errorWindows.append(state.gsErrMsg); };
+        host.unloadFrame = [this] { ++frameUnloads; };
+        host.fileStep = [this](FileStep step, const QString &source, const QString &destination) {
+            return fileStep(step, source, destination);
+        };
+        state.prompter = &prompter;
+        state.gvRepTravail = QStringLiteral("C:\\QDQD\\");
+    }
+
+    QString file(const QString &name) const { return QDir(m_dir.path()).filePath(name); }
+    QByteArray originalPriceList() const { return m_originalPriceList; }
+
+    void openData()
+    {
+        auto connection = dbase::Connection::open(m_dir.path());
+        ASSERT_TRUE(connection) << connection.error().message.toStdString();
+        state.gcnListes = std::move(*connection);
+        auto prix = state.gcnListes->openRecordset(QStringLiteral("SELECT * FROM PRIXLIST ORDER BY [DESC]"));
+        ASSERT_TRUE(prix) << prix.error().message.toStdString();
+        state.grsPrixList = std::move(*prix);
+        auto codes = state.gcnListes->openRecordset(QStringLiteral("SELECT FICHIER, CODEGRO FROM PRIXLIST"));
+        ASSERT_TRUE(codes) << codes.error().message.toStdString();
+        state.grsPrixCodes = std::move(*codes);
+        auto cata = state.gcnListes->openRecordset(QStringLiteral("SELECT * FROM CATALIST ORDER BY [DESC]"));
+        ASSERT_TRUE(cata) << cata.error().message.toStdString();
+        state.grsCataList = std::move(*cata);
+    }
+
+    std::shared_ptr<dbase::Table> table(const QString &name) const
+    {
+        auto opened = dbase::Table::open(platform::findNoCase(m_dir.path(), name));
+        EXPECT_TRUE(opened) << name.toStdString() << ": " << (opened ? "" : opened.error().message.toStdString());
+        return opened ? *opened : nullptr;
+    }
+
+    // CATNO of each list by file code, Null read as "" (no CATNO column: nothing).
+    QMap<QString, QString> catnos() const
+    {
+        QMap<QString, QString> result;
+        const auto prix = table(QStringLiteral("PRIXLIST.DBF"));
+        const int fichier = prix->fieldIndex(QStringLiteral("FICHIER"));
+        const int catno = prix->fieldIndex(QStringLiteral("CATNO"));
+        for (int r = 0; r < prix->recordCount(); ++r)
+            result.insert(prix->value(r, fichier).toString(), catno < 0 ? QString() : prix->value(r, catno).toString());
+        return result;
+    }
+
+    // GRL1 to GRL9 of a catalogue, Null as "-".
+    QString categoriesInUse(const char *fichier) const
+    {
+        const auto cata = table(QStringLiteral("CATALIST.DBF"));
+        for (int r = 0; r < cata->recordCount(); ++r) {
+            if (cata->value(r, cata->fieldIndex(QStringLiteral("FICHIER"))).toString() != QLatin1String(fichier))
+                continue;
+            QStringList codes;
+            for (int n = 1; n <= catalist::categoryCount; ++n) {
+                const dbase::Value grl = cata->value(r, cata->fieldIndex(catalist::grlField(n)));
+                codes.append(grl.isNull() ? QStringLiteral("-") : grl.toString());
+            }
+            return codes.join(QLatin1Char(' '));
+        }
+        return {};
+    }
+
+    AppState state;
+    ConvertHost host;
+    testsupport::ScriptedPrompter prompter;
+    QStringList progress;
+    QStringList errorWindows;
+    int frameUnloads = 0;
+    QStringList steps;  // "Replace PRIXTEMP.DBF PRIXLIST.DBF"
+    int failStep = -1;  // 0-based index of the file step that fails, -1 for none
+
+private:
+    platform::Result<void> fileStep(FileStep step, const QString &source, const QString &destination)
+    {
+        static const char *const names[] = {"Delete", "Move", "Copy", "Replace"};
+        const int index = int(steps.size());
+        steps.append(QStringLiteral("%1 %2 %3")
+                         .arg(QLatin1String(names[int(step)]), QFileInfo(source).fileName(),
+                              QFileInfo(destination).fileName())
+                         .trimmed());
+        if (index != failStep)
+            return performFileStep(step, source, destination);
+        if (step == FileStep::Copy) {
+            // A copy cut off half-way leaves half a file behind, as a full disk would.
+            QFile out(destination);
+            if (out.open(QIODevice::WriteOnly))
+                out.write(fileBytes(source).left(100));
+        }
+        return platform::makeError(platform::Error::Code::Io, QStringLiteral("disk full"));
+    }
+
+    QTemporaryDir m_dir;
+    QByteArray m_originalPriceList;
+};
+
+TEST(ConvertNormal, ATableWithCatnoIsOnlyRequeried)
+{
+    Store store({{"L1", "AB", true}}, {{"12", "A", true, {{1, "AB"}}, {}}}, true, {"12;"});
+    QFile delivered(store.file(QStringLiteral("QUELVARI.NEW")));
+    ASSERT_TRUE(delivered.open(QIODevice::WriteOnly));
+    delivered.write("new program");
+    delivered.close();
+    QFile installed(store.file(QStringLiteral("QUELVARI.EXE")));
+    ASSERT_TRUE(installed.open(QIODevice::WriteOnly));
+    installed.write("old program");
+    installed.close();
+    store.openData();
+    const QByteArray catalogues = fileBytes(store.file(QStringLiteral("CATALIST.DBF")));
+
+    // A list the store system added since the recordsets were read shows after the re-query.
+    const int rowsBefore = store.state.grsPrixList->recordCount();
+    {
+        auto prix = store.table(QStringLiteral("PRIXLIST.DBF"));
+        ASSERT_TRUE(prix);
+        auto added = prix->appendRecord(priceListValues({"L9", "AB", true}, 9, true, "12;"));
+        ASSERT_TRUE(added) << added.error().message.toStdString();
+    }
+    const QByteArray priceList = fileBytes(store.file(QStringLiteral("PRIXLIST.DBF")));
+
+    EXPECT_TRUE(Convert(store.state, store.host, false));
+
+    EXPECT_TRUE(store.prompter.asked().empty()) << "no question when CATNO is there";
+    EXPECT_EQ(fileBytes(store.file(QStringLiteral("QUELVARI.EXE"))), QByteArray("new program"));
+    EXPECT_FALSE(QFile::exists(store.file(QStringLiteral("QUELVARI.NEW"))));
+    EXPECT_EQ(store.steps, QStringList({QStringLiteral("Delete QUELVARI.EXE"),
+                                        QStringLiteral("Move QUELVARI.NEW QUELVARI.EXE")}));
+    EXPECT_EQ(fileBytes(store.file(QStringLiteral("PRIXLIST.DBF"))), priceList);
+    EXPECT_EQ(fileBytes(store.file(QStringLiteral("CATALIST.DBF"))), catalogues);
+    EXPECT_EQ(store.state.grsPrixList->recordCount(), rowsBefore + 1);
+    EXPECT_TRUE(store.errorWindows.isEmpty());
+    EXPECT_FALSE(store.state.gbClosing);
+}
+
+// The catalogue memberships a conversion builds, over small stores.
+TEST(ConvertNormal, FillsCatnoFromTheActivatedCatalogues)
+{
+    struct Case
+    {
+        const char *why;
+        std::vector<ListRow> lists;
+        std::vector<CatalogueRow> catalogues;
+        std::map<QString, QString> catnos;     // by list file code
+        std::map<const char *, QString> inUse; // GRL1..GRL9 by catalogue code
+    };
+    const Case cases[] = {
+        {"two activated catalogues share a code: both codes, in catalogue order",
+         {{"L1", "AB", true}, {"L2", "AB", true}, {"L3", "AB", false}, {"L4", "AB", std::nullopt},
+          {"L5", "CD", true}},
+         {{"7", "B second", true, {{1, "AB"}}, {}}, {"12", "A first", true, {{1, "AB"}}, {}}},
+         {{"L1", "12;7;"}, {"L2", "12;7;"}, {"L3", ""}, {"L4", ""}, {"L5", ""}},
+         {{"12", "AB - - - - - - - -"}, {"7", "AB - - - - - - - -"}}},
+        {"a suggested code no activated list carries leaves the category without a code in use",
+         {{"L1", "EF", false}, {"L2", "GH", true}},
+         {{"3", "A", true, {{3, "EF"}, {5, "GH"}}, {}}},
+         {{"L1", ""}, {"L2", "3;"}},
+         {{"3", "- - - - GH - - - -"}}},
+        {"the code in use wins over the suggested one; a used category without lists loses it",
+         {{"L1", "AB", true}, {"L2", "XY", true}},
+         {{"4", "A", true, {{1, "AB"}, {2, "QQ"}}, {{1, "XY"}, {2, "ZZ"}, {6, "KK"}}}},
+         {{"L1", ""}, {"L2", "4;"}},
+         {{"4", "XY - - - - - - - -"}}},
+        {"12; is no entry of catalogue 2",
+         {{"L1", "AB", true}},
+         {{"12", "A", true, {{1, "AB"}}, {}}, {"2", "B", true, {{1, "AB"}}, {}}},
+         {{"L1", "12;2;"}},
+         {{"12", "AB - - - - - - - -"}, {"2", "AB - - - - - - - -"}}},
+        {"two categories of one catalogue with one code file the list once",
+         {{"L1", "AB", true}},
+         {{"5", "A", true, {{1, "AB"}, {4, "AB"}}, {}}},
+         {{"L1", "5;"}},
+         {{"5", "AB - - AB - - - - -"}}},
+        {"catalogues not activated are left alone, and so are the lists",
+         {{"L1", "AB", true}},
+         {{"8", "A", false, {{1, "AB"}}, {{2, "ZZ"}}}, {"9", "B", std::nullopt, {{1, "AB"}}, {}}},
+         {{"L1", ""}},
+         {{"8", "- ZZ - - - - - - -"}, {"9", "- - - - - - - - -"}}},
+        {"a quote in a group code selects by value",
+         {{"L1", "A'B", true}, {"L2", "AB", true}},
+         {{"6", "A", true, {{1, "A'B"}}, {}}},
+         {{"L1", "6;"}, {"L2", ""}},
+         {{"6", "A'B - - - - - - - -"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        Store store(c.lists, c.catalogues);
+        store.openData();
+        store.prompter.expectMessage(Answer::Ok); // string 80
+        store.prompter.expectMessage(Answer::Ok); // string 81
+
+        EXPECT_TRUE(Convert(store.state, store.host, false));
+
+        EXPECT_EQ(store.prompter.texts(), QStringList({store.state.str(80), store.state.str(81)}));
+        EXPECT_TRUE(store.errorWindows.isEmpty()) << store.errorWindows.join(QLatin1Char('\n')).toStdString();
+        const auto prix = store.table(QStringLiteral("PRIXLIST.DBF"));
+        ASSERT_TRUE(prix);
+        ASSERT_EQ(prix->fieldCount(), prixlist::fieldCount);
+        EXPECT_EQ(prix->fields().back(), (dbase::FieldInfo{QStringLiteral("CATNO"), 'C', 254, 0}));
+        EXPECT_EQ(prix->recordCount(), int(c.lists.size()));
+        const QMap<QString, QString> catnos = store.catnos();
+        for (const auto &[fichier, catno] : c.catnos)
+            EXPECT_EQ(catnos.value(fichier), catno) << fichier.toStdString();
+        for (const auto &[fichier, inUse] : c.inUse)
+            EXPECT_EQ(store.categoriesInUse(fichier), inUse) << fichier;
+        EXPECT_FALSE(QFile::exists(store.file(QStringLiteral("PRIXTEMP.DBF"))));
+        EXPECT_EQ(store.state.grsPrixList->fieldCount(), prixlist::fieldCount) << "re-queried";
+        EXPECT_EQ(store.state.grsPrixList->recordCount(), int(c.lists.size()));
+    }
+}
+
+TEST(ConvertNormal, KeepsEveryOtherColumnAndCountsEveryCatalogueInTheProgress)
+{
+    Store store({{"L1", "AB", true}, {"L2", "CD", false}},
+                {{"1", "A", true, {{1, "AB"}}, {}}, {"2", "B", false, {}, {}}, {"3", "C", true, {}, {}}});
+    store.openData();
+    store.prompter.expectMessage(Answer::Ok);
+    store.prompter.expectMessage(Answer::Ok);
+    const auto before = store.table(QStringLiteral("PRIXLIST.DBF"));
+
+    ASSERT_TRUE(Convert(store.state, store.host, false));
+
+    const QString loading = store.state.str(73) + QStringLiteral("...");
+    EXPECT_EQ(store.progress, QStringList({loading + QStringLiteral("33%"), loading + QStringLiteral("67%"),
+                                           loading + QStringLiteral("100%")}));
+    const auto after = store.table(QStringLiteral("PRIXLIST.DBF"));
+    ASSERT_EQ(after->recordCount(), before->recordCount());
+    for (int field = 0; field < before->fieldCount(); ++field) {
+        EXPECT_EQ(after->fields()[size_t(field)], before->fields()[size_t(field)]);
+        for (int r = 0; r < before->recordCount(); ++r)
+            EXPECT_EQ(after->value(r, field), before->value(r, field)) << prixlist::fieldName(field).toStdString();
+    }
+}
+
+TEST(ConvertNormal, AnAppendPastTheLimitIsSkippedAndReported)
+{
+    // 64 catalogues of three-character codes: 63 entries fill 252 characters, the 64th would pass 254.
+    std::vector<CatalogueRow> catalogues;
+    std::vector<std::string> codes;
+    for (int i = 0; i < 64; ++i)
+        codes.push_back(std::to_string(100 + i));
+    for (const std::string &code : codes)
+        catalogues.push_back({code.c_str(), code.c_str(), true, {{1, "AB"}}, {}});
+    Store store({{"L1", "AB", true}, {"L2", "CD", true}}, catalogues);
+    store.openData();
+    store.prompter.expectMessage(Answer::Ok);
+    store.prompter.expectMessage(Answer::Ok);
+
+    EXPECT_TRUE(Convert(store.state, store.host, false));
+
+    QString expected;
+    for (int i = 0; i < 63; ++i)
+        expected += QString::fromStdString(codes[size_t(i)]) + QLatin1Char(';');
+    EXPECT_EQ(store.catnos().value(QStringLiteral("L1")), expected);
+    ASSERT_EQ(store.errorWindows.size(), 1);
+    EXPECT_TRUE(store.errorWindows.front().startsWith(QLatin1String("errConvert: \n")));
+    EXPECT_TRUE(store.errorWindows.front().contains(QLatin1String("L1")));
+    EXPECT_TRUE(store.errorWindows.front().contains(QLatin1String("163")));
+    EXPECT_EQ(store.progress.size(), 64);
+    EXPECT_EQ(store.prompter.texts().back(), store.state.str(81)) << "the conversion went on";
+}
+
+TEST(ConvertNormal, RefusedConversionTouchesNothing)
+{
+    Store store({{"L1", "AB", true}}, {{"12", "A", true, {{1, "AB"}}, {}}});
+    store.openData();
+    store.prompter.expectMessage(Answer::Cancel); // string 80
+    store.prompter.expectMessage(Answer::Ok);     // string 82
+    const QByteArray catalogues = fileBytes(store.file(QStringLiteral("CATALIST.DBF")));
+
+    EXPECT_FALSE(Convert(store.state, store.host, false));
+
+    EXPECT_EQ(store.prompter.texts(), QStringList({store.state.str(80), store.state.str(82)}));
+    EXPECT_TRUE(store.state.gbClosing);
+    EXPECT_TRUE(store.steps.isEmpty());
+    EXPECT_EQ(fileBytes(store.file(QStringLiteral("PRIXLIST.DBF"))), store.originalPriceList());
+    EXPECT_EQ(fileBytes(store.file(QStringLiteral("CATALIST.DBF"))), catalogues);
+}
+
+TEST(ConvertFull, RewritesTheDeliveredLayoutAndEndsTheProgram)
+{
+    Store store({{"L1", "AB", true}, {"L2", "CD", false}}, {{"12", "A", true, {{1, "AB"}}, {}}}, true,
+                {"12;", nullptr});
+    QFile delivered(store.file(QStringLiteral("QUELVARI.NEW")));
+    ASSERT_TRUE(delivered.open(QIODevice::WriteOnly));
+    delivered.write("new program");
+    delivered.close();
+    store.openData();
+    store.prompter.expectMessage(Answer::Ok); // string 133
+    const auto before = store.table(QStringLiteral("PRIXLIST.DBF"));
+
+    EXPECT_FALSE(Convert(store.state, store.host, true));
+
+    EXPECT_EQ(store.prompter.texts(), QStringList({store.state.str(133)}));
+    EXPECT_TRUE(store.state.gbClosing);
+    EXPECT_EQ(store.frameUnloads, 1);
+    EXPECT_TRUE(store.errorWindows.isEmpty()) << store.errorWindows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(fileBytes(store.file(QStringLiteral("QUELVARI.EXE"))), QByteArray("new program"));
+    const auto after = store.table(QStringLiteral("PRIXLIST.DBF"));
+    ASSERT_TRUE(after);
+    ASSERT_EQ(after->fieldCount(), prixlist::deliveredFieldCount);
+    EXPECT_EQ(after->fieldIndex(QStringLiteral("CATNO")), -1);
+    ASSERT_EQ(after->recordCount(), before->recordCount());
+    for (int field = 0; field < after->fieldCount(); ++field) {
+        EXPECT_EQ(after->fields()[size_t(field)].name, prixlist::fieldName(field));
+        for (int r = 0; r < after->recordCount(); ++r)
+            EXPECT_EQ(after->value(r, field), before->value(r, field)) << prixlist::fieldName(field).toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(store.file(QStringLiteral("PRIXTEMP.DBF")))) << "the work copy stays behind";
+}
+
+TEST(ConvertFull, ThenNormalRebuildsCatno)
+{
+    Store store({{"L1", "AB", true}}, {{"12", "A", true, {{1, "AB"}}, {}}, {"7", "B", true, {}, {}}}, true,
+                {"7;99;"});
+    store.openData();
+    store.prompter.expectMessage(Answer::Ok);
+    ASSERT_FALSE(Convert(store.state, store.host, true));
+
+    store.state.gbClosing = false;
+    store.openData();
+    store.prompter.expectMessage(Answer::Ok);
+    store.prompter.expectMessage(Answer::Ok);
+    EXPECT_TRUE(Convert(store.state, store.host, false));
+    EXPECT_EQ(store.catnos().value(QStringLiteral("L1")), QStringLiteral("12;"));
+}
+
+// A conversion that fails at any file step, in either mode, leaves PRIXLIST.DBF as it was: readable,
+// in its old layout, with all its rows. A failed delete of the old work copy is met by the statement
+// after it and may let the conversion finish; then the table is the converted one.
+TEST(ConvertInterrupted, EveryFileStepLeavesACompletePriceList)
+{
+    for (const bool full : {false, true}) {
+        const auto makeStore = [full] {
+            auto store = std::make_unique<Store>(
+                std::vector<ListRow>{{"L1", "AB", true}, {"L2", "CD", true}, {"L3", "AB", false}},
+                std::vector<CatalogueRow>{{"12", "A", true, {{1, "AB"}}, {}}}, full,
+                std::vector<const char *>{"12;", nullptr, nullptr});
+            QFile stale(store->file(QStringLiteral("PRIXTEMP.DBF")));
+            EXPECT_TRUE(stale.open(QIODevice::WriteOnly));
+            stale.write("left over by an earlier run");
+            stale.close();
+            store->openData();
+            for (int i = 0; i < 2; ++i)
+                store->prompter.expectMessage(Answer::Ok);
+            return store;
+        };
+        // A run that goes through gives the steps.
+        QStringList steps;
+        {
+            const auto store = makeStore();
+            Convert(store->state, store->host, full);
+            steps = store->steps;
+            ASSERT_TRUE(store->errorWindows.isEmpty()) << store->errorWindows.join(QLatin1Char('\n')).toStdString();
+        }
+        ASSERT_GE(steps.size(), full ? 3 : 2);
+
+        for (int failing = 0; failing < steps.size(); ++failing) {
+            SCOPED_TRACE((full ? "full: " : "normal: ") + steps[failing].toStdString());
+            const auto store = makeStore();
+            store->failStep = failing;
+
+            Convert(store->state, store->host, full);
+
+            const auto prix = store->table(QStringLiteral("PRIXLIST.DBF"));
+            ASSERT_TRUE(prix);
+            EXPECT_EQ(store->catnos().keys(),
+                      QStringList({QStringLiteral("L1"), QStringLiteral("L2"), QStringLiteral("L3")}));
+            if (!store->errorWindows.isEmpty()) {
+                EXPECT_TRUE(store->errorWindows.front().startsWith(QStringLiteral("errConvert: \n")
+                                                                   + store->state.str(137) + QLatin1Char('\n')));
+                EXPECT_EQ(fileBytes(store->file(QStringLiteral("PRIXLIST.DBF"))), store->originalPriceList());
+                EXPECT_EQ(store->frameUnloads, 0);
+            } else {
+                EXPECT_TRUE(steps[failing].startsWith(QLatin1String("Delete"))) << "only a delete may fail unseen";
+                EXPECT_EQ(prix->fieldCount(), full ? prixlist::deliveredFieldCount : prixlist::fieldCount);
+            }
+            EXPECT_FALSE(QFile::exists(store->file(QStringLiteral("PRIXNEW.DBF"))));
+        }
+    }
+}
+
+TEST(ConvertInterrupted, APriceListHeldByAnotherProgramIsLeftAlone)
+{
+    Store store({{"L1", "AB", true}}, {{"12", "A", true, {{1, "AB"}}, {}}});
+    store.openData();
+    store.prompter.expectMessage(Answer::Ok);
+    auto held = dbase::FileLock::acquire(store.file(QStringLiteral("PRIXLIST.DBF")), dbase::FileLock::Mode::Exclusive);
+    ASSERT_TRUE(held);
+
+    EXPECT_FALSE(Convert(store.state, store.host, false));
+
+    held->reset();
+    ASSERT_EQ(store.errorWindows.size(), 1);
+    EXPECT_TRUE(store.errorWindows.front().startsWith(QLatin1String("errConvert: ")));
+    EXPECT_EQ(fileBytes(store.file(QStringLiteral("PRIXLIST.DBF"))), store.originalPriceList());
+}
+
+TEST(ConvertInterrupted, NoConnectionIsAnErrorNotACrash)
+{
+    Store store({{"L1", "AB", true}}, {});
+    EXPECT_FALSE(Convert(store.state, store.host, false));
+    ASSERT_EQ(store.errorWindows.size(), 1);
+    EXPECT_TRUE(store.errorWindows.front().startsWith(QLatin1String("errConvert: ")));
+    store.prompter.expectMessage(Answer::Ok);
+    EXPECT_FALSE(Convert(store.state, store.host, true));
+    EXPECT_EQ(store.errorWindows.size(), 2);
+    EXPECT_EQ(store.frameUnloads, 0);
+}
+
+} // namespace
