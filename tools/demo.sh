@@ -1,5 +1,83 @@
 #!/usr/bin/env bash
-# Opens the program on the demo store. Called by ./run demo.
+# Opens the program on the demo store, the way a store's clerk would see it start.
+# Called by ./run demo as: tools/demo.sh <root> [--fresh] [program arguments...]
+#
+#   <root>/demo-store/          the store drive, mapped as drive C: (built once and kept;
+#                               --fresh builds it again, and forgets the demo's settings)
+#   <root>/demo-store/.demo/drives.conf    the drive map (TORNBELLE_DRIVES): "C: <root>/demo-store"
+#   <root>/demo-store/.demo/settings.ini   the program's settings (TORNBELLE_SETTINGS)
+#   <root>/demo-store/QDQD/COMPANION.LOG   what the companion program did, one line per run
+#
+# Without a display, a virtual one (Xvfb :99) is started for the run and stopped after it.
 set -euo pipefail
-root=$1; shift
-exec "$root/build/src/app/tornbelle" "$@"
+
+root=$(cd "$1" && pwd); shift
+build=${TORNBELLE_BUILD:-$root/build}
+store=$root/demo-store
+config=$store/.demo
+
+fresh=0
+args=()
+for arg in "$@"; do
+    if [ "$arg" = --fresh ]; then fresh=1; else args+=("$arg"); fi
+done
+
+builder=$build/tools/demo-store/demo-store
+app=$build/src/app/tornbelle
+companion_name=$(sed -n 's/^0\t"\([^"]*\)".*/\1/p' "$root/resources/hidden-strings.txt")
+companion=$build/tools/$companion_name
+for f in "$builder" "$app" "$companion"; do
+    [ -x "$f" ] || { echo "demo: $f is not built (./run demo builds it)" >&2; exit 1; }
+done
+
+if [ $fresh -eq 1 ]; then
+    rm -rf "$store" "$store.tmp"
+fi
+if [ ! -d "$store" ]; then
+    echo "demo: laying out the demo store in $store"
+    rm -rf "$store.tmp"
+    "$builder" "$store.tmp"
+    mv "$store.tmp" "$store"
+fi
+
+# The store keeps the companion program of this build: its master copy in PRG is refreshed, and a
+# stale working copy in QDQD is removed, so the program copies the master there at start-up.
+if ! cmp -s "$companion" "$store/PRG/$companion_name"; then
+    cp "$companion" "$store/PRG/$companion_name"
+fi
+if [ -e "$store/QDQD/$companion_name" ] && ! cmp -s "$companion" "$store/QDQD/$companion_name"; then
+    rm -f "$store/QDQD/$companion_name"
+fi
+
+mkdir -p "$config"
+printf '# Drive map of the demo store\nC: %s\n' "$store" > "$config/drives.conf"
+export TORNBELLE_DRIVES=$config/drives.conf
+export TORNBELLE_SETTINGS=$config/settings.ini
+unset TORNBELLE_COMPANION_LOG
+
+xvfb_pid=
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    if [ -e /tmp/.X99-lock ] && kill -0 "$(tr -d ' ' < /tmp/.X99-lock)" 2>/dev/null; then
+        echo "demo: no display; using the virtual display :99 that is already running"
+    else
+        command -v Xvfb >/dev/null || { echo "demo: no display and no Xvfb (apt-get install xvfb)" >&2; exit 1; }
+        echo "demo: no display; starting a virtual one (Xvfb :99)"
+        Xvfb :99 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        xvfb_pid=$!
+        trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+        for _ in $(seq 50); do
+            [ -e /tmp/.X11-unix/X99 ] && break
+            sleep 0.1
+        done
+    fi
+    export DISPLAY=:99
+fi
+
+echo "demo: drive C: is $store; settings in $TORNBELLE_SETTINGS"
+cd "$store"
+if [ -z "$xvfb_pid" ]; then
+    exec "$app" "${args[@]}"
+fi
+status=0
+"$app" "${args[@]}" || status=$?
+exit $status

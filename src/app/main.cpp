@@ -1,10 +1,9 @@
+#include "app/wiring.h"
+
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QLabel label(QStringLiteral("Tornbelle"));
-    label.show();
-    return app.exec();
+    QApplication application(argc, argv);
+    return app::run(application);
 }

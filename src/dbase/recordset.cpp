@@ -230,9 +230,11 @@ Value Recordset::Private::rowValue(int row, int field) const
 {
     if (row < 0 || field < 0 || field >= int(fields.size()))
         return {};
-    const auto edit = pending.find(row);
-    if (edit != pending.end() && edit->second[size_t(field)])
-        return *edit->second[size_t(field)];
+    if (!pending.empty()) {
+        const auto edit = pending.find(row);
+        if (edit != pending.end() && edit->second[size_t(field)])
+            return *edit->second[size_t(field)];
+    }
     const int record = records[size_t(row)];
     if (record < 0)
         return {};

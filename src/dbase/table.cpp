@@ -104,6 +104,7 @@ bool allOf(const char *bytes, int length, char c)
 // blanks. Blanks alone (or the stars some tools write for "no value") read as no number.
 enum class NumberText { Blank, Number, Invalid };
 
+// `result` null checks the text only.
 NumberText readNumber(const char *bytes, int length, double *result)
 {
     int begin = 0;
@@ -115,14 +116,21 @@ NumberText readNumber(const char *bytes, int length, double *result)
     if (begin == end || allOf(bytes + begin, end - begin, '*'))
         return NumberText::Blank;
     int i = begin;
+    const bool negative = bytes[i] == '-';
     if (bytes[i] == '+' || bytes[i] == '-')
         ++i;
     int digits = 0;
+    int fractionDigits = 0;
     bool point = false;
+    quint64 mantissa = 0;
     for (; i < end; ++i) {
         const char c = bytes[i];
         if (c >= '0' && c <= '9') {
             ++digits;
+            if (point)
+                ++fractionDigits;
+            if (digits <= 19)
+                mantissa = mantissa * 10 + quint64(c - '0');
         } else if (c == '.' && !point) {
             point = true;
         } else {
@@ -131,7 +139,9 @@ NumberText readNumber(const char *bytes, int length, double *result)
     }
     if (digits == 0)
         return NumberText::Invalid;
+    bool exponent = false;
     if (i < end && (bytes[i] == 'e' || bytes[i] == 'E')) {
+        exponent = true;
         ++i;
         if (i < end && (bytes[i] == '+' || bytes[i] == '-'))
             ++i;
@@ -145,12 +155,25 @@ NumberText readNumber(const char *bytes, int length, double *result)
     }
     if (i != end)
         return NumberText::Invalid;
+    if (!result && !exponent)
+        return NumberText::Number; // a plain decimal always converts
+    // The usual field (at most 15 digits, few decimals): the digits as a whole number, exactly a
+    // double, over an exact power of ten gives the correctly rounded value, as a full parse would.
+    static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (result && !exponent && digits <= 15 && fractionDigits <= 22) {
+        const double number = double(mantissa) / powersOfTen[fractionDigits];
+        *result = negative ? -number : number;
+        return NumberText::Number;
+    }
     const char *first = bytes + begin + (bytes[begin] == '+' ? 1 : 0);
     double number = 0;
     const auto parsed = std::from_chars(first, bytes + end, number);
     if (parsed.ec != std::errc() || parsed.ptr != bytes + end)
         return NumberText::Invalid;
-    *result = number;
+    if (result)
+        *result = number;
     return NumberText::Number;
 }
 
@@ -451,7 +474,11 @@ Value decodeField(const FieldInfo &field, const char *bytes)
     const int length = field.length;
     switch (field.type) {
     case 'C': {
+        // Wide text fields are mostly padding: skip it eight blanks at a time.
         int end = length;
+        static constexpr char eightBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+        while (end >= 8 && std::memcmp(bytes + end - 8, eightBlanks, 8) == 0)
+            end -= 8;
         while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\0'))
             --end;
         if (end == 0)
@@ -698,9 +725,8 @@ platform::Result<void> Table::checkRecords() const
             continue;
         const char *record = recordBytes(r);
         for (int f : numeric) {
-            double number;
             const FieldInfo &field = m_fields[size_t(f)];
-            if (readNumber(record + m_offsets[size_t(f)], field.length, &number) == NumberText::Invalid)
+            if (readNumber(record + m_offsets[size_t(f)], field.length, nullptr) == NumberText::Invalid)
                 return makeError(Error::Code::Corrupt, QStringLiteral("%1: record %2, field %3 holds \"%4\", not a number")
                                                            .arg(m_path)
                                                            .arg(r + 1)

@@ -2,12 +2,13 @@
 
 #include "dbase/connection.h"
 #include "dbase/recordset.h"
-#include "parts/ntxsearch.h"
+#include "parts/partssearchpanel.h"
 #include "parts/partssink.h"
 #include "parts/searchrules.h"
 #include "platform/prompter.h"
+#include "startup/appstate.h"
+#include "startup/modmain.h"
 
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,11 +29,13 @@ bool isEnter(const QKeyEvent *event)
 
 } // namespace
 
-frmStock::frmStock(Services services, QWidget *parent) : QDialog(parent), m_services(std::move(services))
+frmStock::frmStock(startup::AppState &state, PartsSearchPanel &panel, QWidget *parent)
+    : QDialog(parent), m_state(state), m_panel(panel)
 {
     setObjectName(QStringLiteral("frmStock"));
     setModal(true);
-    const StringLookup &s = m_services.strings;
+    m_runCompanion = [this](const QString &strMode) { return startup::ShellWait(m_state, strMode, 0); };
+    const auto s = [this](int n) { return m_state.str(n); };
     setWindowTitle(s(106));
 
     auto *frame = new QGroupBox(this);
@@ -116,41 +119,44 @@ bool frmStock::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     const QString text = key->text();
-    if (!text.isEmpty() && text.at(0).isPrint() && text != text.toUpper()) {
-        box->insert(text.toUpper());
-        return true;
+    if (text.size() == 1 && text.at(0).isPrint()) {
+        const QString upper = text.toUpper();
+        if (upper != text && upper.size() == 1) {
+            box->insert(upper);
+            return true;
+        }
     }
     return false;
 }
 
-void frmStock::txtOri_Validate(int index)
+void frmStock::txtOri_Validate(int Index)
 {
-    const QString text = txtOri[index]->text();
+    const QString text = txtOri[Index]->text();
     if (text.trimmed().isEmpty())
         return;
-    m_services.lstPieces.clear();
-    qint32 lngMax = lineLimitFromText(m_services.txtMax ? m_services.txtMax() : QString());
-    NtxSearch search(m_services.gcnPrg.directory(), m_services.lstPieces, m_services.strings);
-    if (!search.RechercheNTX(text, lngMax))
-        m_services.prompter.message(m_services.strings(79), QString(), platform::Prompter::Buttons::Ok);
+    PartsSink &lstPieces = m_panel.resultList();
+    lstPieces.clear();
+    // The panel's line limit without its cap of 2000.
+    PartsSearchPanel::search(m_state, lstPieces, text, lineLimitFromText(m_panel.lineLimitText()));
 }
 
-bool frmStock::numbersFit()
+bool frmStock::numbersFit(bool withNew)
 {
     for (int row = 0; row < 4; ++row) {
         if (txtOri[row]->text().trimmed().isEmpty())
             continue;
         for (QLineEdit *box : {txtOri[row], txtNouv[row]}) {
-            if (box->text().size() <= maxNumberLength)
+            if ((box == txtNouv[row] && !withNew) || box->text().size() <= maxNumberLength)
                 continue;
-            // A number is never cut to fit: the clerk shortens it and tries again.
-            const QString heading = m_services.strings(box == txtOri[row] ? 102 : 103);
-            m_services.prompter.message(QStringLiteral("%1 : \u00ab %2 \u00bb\n(%3 > %4)")
-                                            .arg(heading, box->text())
-                                            .arg(box->text().size())
-                                            .arg(maxNumberLength),
-                                        QString(), platform::Prompter::Buttons::Ok,
-                                        platform::Prompter::Icon::Warning);
+            // A number is never cut to fit a field: nothing is written, and the clerk shortens it.
+            const bool french = m_state.giLang < 2000;
+            const QString text = french
+                ? QStringLiteral("Le numéro « %1 » a %2 caractères ; un numéro de pièce en a "
+                                 "%3 au plus. Rien n'a été modifié.")
+                : QStringLiteral("The number “%1” has %2 characters; a part number has at most %3. "
+                                 "Nothing was changed.");
+            m_state.prompter->message(text.arg(box->text()).arg(box->text().size()).arg(maxNumberLength),
+                                      QString(), platform::Prompter::Buttons::Ok, platform::Prompter::Icon::Warning);
             box->setFocus(Qt::OtherFocusReason);
             box->selectAll();
             return false;
@@ -161,19 +167,19 @@ bool frmStock::numbersFit()
 
 void frmStock::reportFailure(const QString &procedure, const QString &message)
 {
-    m_services.prompter.message(procedure + QStringLiteral(": ") + message, QString(),
-                                platform::Prompter::Buttons::Ok, platform::Prompter::Icon::Critical);
+    m_state.prompter->message(procedure + QStringLiteral(": ") + message, QString(), platform::Prompter::Buttons::Ok,
+                              platform::Prompter::Icon::Critical);
 }
 
 bool frmStock::writeWorkTable(const QString &table, const QString &definition, bool withNew)
 {
     const QString procedure = withNew ? QStringLiteral("cmdRemplace_Click") : QStringLiteral("cmdEfface_Click");
-    dbase::Connection &gcnPrg = m_services.gcnPrg;
-    const QString oldFile = gcnPrg.tablePath(table);
-    if (!oldFile.isEmpty() && !QFile::remove(oldFile)) {
-        reportFailure(procedure, QStringLiteral("cannot delete ") + oldFile);
+    if (!m_state.gcnPrg) {
+        reportFailure(procedure, QStringLiteral("no connection over the program directory"));
         return false;
     }
+    dbase::Connection &gcnPrg = *m_state.gcnPrg;
+    startup::FileOp(m_state, QStringLiteral("DELETE"), m_state.gvRepPrg + table + QStringLiteral(".DBF"), QString());
     if (auto created = gcnPrg.execute(definition); !created) {
         reportFailure(procedure, created.error().message);
         return false;
@@ -190,8 +196,7 @@ bool frmStock::writeWorkTable(const QString &table, const QString &definition, b
             continue;
         const QString nouv = txtNouv[row]->text();
         if (withNew && nouv.startsWith(ori.trimmed())) {
-            m_services.prompter.message(m_services.strings(99) + u' ' + ori, QString(),
-                                        platform::Prompter::Buttons::Ok);
+            m_state.prompter->message(m_state.str(99) + u' ' + ori, QString(), platform::Prompter::Buttons::Ok);
             continue;
         }
         platform::Result<void> written = rsTravail->addNew();
@@ -213,7 +218,7 @@ bool frmStock::writeWorkTable(const QString &table, const QString &definition, b
 
 void frmStock::cmdEfface_Click()
 {
-    if (!numbersFit())
+    if (!numbersFit(false))
         return;
     cmdRemplace->setEnabled(false);
     cmdEfface->setEnabled(false);
@@ -221,15 +226,15 @@ void frmStock::cmdEfface_Click()
     if (!writeWorkTable(QStringLiteral("ATEFFACE"), QStringLiteral("CREATE TABLE ATEFFACE (ORI TEXT(15))"), false))
         return;
     setCursor(Qt::WaitCursor);
-    if (m_services.runCompanion)
-        m_services.runCompanion(QStringLiteral("3"));
-    m_services.prompter.message(m_services.strings(117), QString(), platform::Prompter::Buttons::Ok);
+    if (m_runCompanion)
+        m_runCompanion(QStringLiteral("3"));
+    m_state.prompter->message(m_state.str(117), QString(), platform::Prompter::Buttons::Ok);
     unsetCursor();
 }
 
 void frmStock::cmdRemplace_Click()
 {
-    if (!numbersFit())
+    if (!numbersFit(true))
         return;
     cmdRemplace->setEnabled(false);
     cmdEfface->setEnabled(false);
@@ -237,8 +242,8 @@ void frmStock::cmdRemplace_Click()
                         QStringLiteral("CREATE TABLE ATREMPLA (ORI TEXT(15), NEW TEXT(15))"), true))
         return;
     setCursor(Qt::WaitCursor);
-    if (m_services.runCompanion)
-        m_services.runCompanion(QStringLiteral("2"));
+    if (m_runCompanion)
+        m_runCompanion(QStringLiteral("2"));
     unsetCursor();
 }
 

@@ -1,8 +1,8 @@
 #include "parts/ntxsearch.h"
 
-#include "parts/partssink.h"
 #include "dbase/codepage.h"
 #include "dbase/filelock.h"
+#include "parts/partssink.h"
 #include "parts/stocklayout.h"
 #include "platform/lenientnumber.h"
 
@@ -104,6 +104,9 @@ platform::Result<void> NtxSearch::RechercheNTX(const QString &strNumero, qint32 
         m_ntx.reset();
     };
 
+    // An unmapped drive gives no folder: never fall back on the current one.
+    if (m_prgDirectory.isEmpty())
+        return platform::makeError(platform::Error::Code::NotFound, QStringLiteral("no folder for the parts file"));
     auto ntx = openForReading(m_prgDirectory, QStringLiteral("STOCK.NTX"));
     if (!ntx)
         return ntx.error();
@@ -252,18 +255,6 @@ platform::Result<void> NtxSearch::addPartLine(qint32 recordNumber)
     ++m_statistics.recordsRead;
     if (gStockRec.size() != stock::recordLength - 1)
         return platform::makeError(platform::Error::Code::Io, QStringLiteral("short read of STOCK.DBF"));
-    // A record of a sound file holds printable text in the fields shown; anything else means the
-    // index points at bytes that are not a record.
-    const auto printable = [&](int offset, int length) {
-        for (const char c : QByteArrayView(gStockRec).sliced(offset - 1, length))
-            if (uchar(c) < 0x20 || uchar(c) == 0x7f)
-                return false;
-        return true;
-    };
-    if (!printable(stock::partNumberOffset, stock::partNumberLength + stock::descriptionLength)
-        || !printable(stock::pricesOffset, 4 * stock::priceLength + stock::costLength)
-        || !printable(stock::familyOffset, stock::familyLength))
-        return damaged(QStringLiteral("STOCK.DBF: record %1 holds control bytes").arg(recordNumber));
     m_sink.addLine(partLine(gStockRec));
     return {};
 }

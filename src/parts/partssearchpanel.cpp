@@ -2,8 +2,10 @@
 
 #include "parts/ntxsearch.h"
 #include "parts/searchrules.h"
+#include "platform/drivemap.h"
 #include "platform/lenientnumber.h"
 #include "platform/prompter.h"
+#include "startup/appstate.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -47,9 +49,8 @@ QFont resultListFont()
 
 } // namespace
 
-PartsSearchPanel::PartsSearchPanel(QString prgDirectory, platform::Prompter &prompter, StringLookup strings,
-                                   QWidget *parent)
-    : QWidget(parent), m_prgDirectory(std::move(prgDirectory)), m_prompter(prompter), m_strings(std::move(strings))
+PartsSearchPanel::PartsSearchPanel(QLabel *lblRecherche, startup::AppState &state, QWidget *parent)
+    : QWidget(parent), m_lblRecherche(lblRecherche), m_state(state)
 {
     lblMax = new QLabel(this);
     lblMax->setObjectName(QStringLiteral("lblMax"));
@@ -78,19 +79,22 @@ PartsSearchPanel::PartsSearchPanel(QString prgDirectory, platform::Prompter &pro
     txtMax->installEventFilter(this);
     txtRecherche->installEventFilter(this);
     lstPieces->installEventFilter(this);
-    retranslate();
+    lblMax->setText(m_state.str(83));
 }
 
 PartsSearchPanel::~PartsSearchPanel() = default;
 
-void PartsSearchPanel::setGroupCodeSource(std::function<QString()> rechercheCaption)
+QString PartsSearchPanel::stockDirectory(const startup::AppState &state)
 {
-    m_rechercheCaption = std::move(rechercheCaption);
+    return state.driveMap ? state.driveMap->resolve(state.gvRepPrg) : state.gvRepPrg;
 }
 
-void PartsSearchPanel::retranslate()
+void PartsSearchPanel::search(startup::AppState &state, PartsSink &sink, const QString &strNumero, qint32 lngMax)
 {
-    lblMax->setText(m_strings(83));
+    const auto lookup = [&state](int n) { return state.str(n); };
+    NtxSearch ntx(stockDirectory(state), sink, lookup);
+    if (!ntx.RechercheNTX(strNumero, lngMax) && state.prompter)
+        state.prompter->message(state.str(79), QString(), platform::Prompter::Buttons::Ok);
 }
 
 PartsSink &PartsSearchPanel::resultList()
@@ -141,12 +145,8 @@ void PartsSearchPanel::txtRecherche_Enter()
     m_resultSink->clear();
     if (platform::readLenientNumber(txtMax->text()) > panelLineCap)
         txtMax->setText(QString::number(panelLineCap));
-    const QString groupCode = m_rechercheCaption ? groupCodeFromCaption(m_rechercheCaption()) : QString();
-    const QString strNumero = groupCode + txtRecherche->text();
-    qint32 lngMax = lineLimitFromText(txtMax->text());
-    NtxSearch search(m_prgDirectory, *m_resultSink, m_strings);
-    if (!search.RechercheNTX(strNumero, lngMax))
-        m_prompter.message(m_strings(79), QString(), platform::Prompter::Buttons::Ok);
+    const QString groupCode = m_lblRecherche ? groupCodeFromCaption(m_lblRecherche->text()) : QString();
+    search(m_state, *m_resultSink, groupCode + txtRecherche->text(), lineLimitFromText(txtMax->text()));
     txtRecherche->setFocus(Qt::OtherFocusReason);
 }
 

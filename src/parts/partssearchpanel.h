@@ -4,46 +4,43 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 class QLabel;
 class QLineEdit;
 class QListWidget;
 
-namespace platform {
-class Prompter;
+namespace startup {
+struct AppState;
 }
 
 namespace parts {
 
 // The part-number search panel of the "Pièces" tab: the line limit txtMax, the number box
 // txtRecherche and the result list lstPieces in a fixed-pitch font. Enter in txtRecherche lists,
-// after the column-header line, the parts whose number begins with the selected list's group code
-// followed by the typed text. The main window places it on the tab, hands it the caption of its
-// heading lblRecherche, and lets the part-number change dialog use resultList() and lineLimitText().
+// after the column-header line, the parts whose number begins with the group code at the end of
+// the main window's heading lblRecherche followed by the typed text, from STOCK.DBF and STOCK.NTX
+// in the store system's \PRG\ directory (gvRepPrg, found through the drive map).
+//
+// The main window keeps lblRecherche (its node click writes the caption) and places the panel on
+// its parts tab; the part-number change dialog lists into resultList() and reads lineLimitText().
 class PartsSearchPanel final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PartsSearchPanel)
 public:
-    using StringLookup = std::function<QString(int)>;
-
-    // prgDirectory: the folder of STOCK.DBF and STOCK.NTX. strings: string n of the language in use.
-    PartsSearchPanel(QString prgDirectory, platform::Prompter &prompter, StringLookup strings,
-                     QWidget *parent = nullptr);
+    PartsSearchPanel(QLabel *lblRecherche, startup::AppState &state, QWidget *parent = nullptr);
     ~PartsSearchPanel() override;
 
-    void setPrgDirectory(const QString &prgDirectory) { m_prgDirectory = prgDirectory; }
-    // The current caption of lblRecherche, whose end carries the group code of the search.
-    void setGroupCodeSource(std::function<QString()> rechercheCaption);
-    // Sets the captions that come from the string table (lblMax) after a change of language.
-    void retranslate();
-
-    // lstPieces as a sink for searches started elsewhere.
+    // lstPieces as the sink of searches started elsewhere.
     PartsSink &resultList();
     // The text of txtMax, from which other searches read their line limit.
     QString lineLimitText() const;
+
+    // The folder of this machine that holds STOCK.DBF and STOCK.NTX: gvRepPrg through the drive map.
+    static QString stockDirectory(const startup::AppState &state);
+    // Runs one search into a sink and shows string 79 when it fails; the lines listed stay.
+    static void search(startup::AppState &state, PartsSink &sink, const QString &strNumero, qint32 lngMax);
 
     QLineEdit *txtMax = nullptr;
     QLineEdit *txtRecherche = nullptr;
@@ -55,10 +52,8 @@ protected:
 private:
     void txtRecherche_Enter();
 
-    QString m_prgDirectory;
-    platform::Prompter &m_prompter;
-    StringLookup m_strings;
-    std::function<QString()> m_rechercheCaption;
+    QLabel *m_lblRecherche;
+    startup::AppState &m_state;
     QLabel *lblMax = nullptr;
     QLabel *txtRechGroupe = nullptr;
     std::unique_ptr<PartsSink> m_resultSink;

@@ -40,8 +40,7 @@ void putUInt32(char *at, quint32 value)
 
 constexpr int halfPage = stock::ntxMaxKeys / 2;
 
-// Keys a subtree of the given height holds at most (every page full) and at least (every page
-// half full): 39^h - 1 and 20^h - 1.
+// Keys a subtree of the given height holds at most (every page full): 39^h - 1.
 qint64 power(qint64 base, int exponent)
 {
     qint64 result = 1;
@@ -50,9 +49,10 @@ qint64 power(qint64 base, int exponent)
     return result;
 }
 
-// Lays out the pages of a sorted key list top-down. Each subtree gets as many children as keep
-// every child at least half full, so all leaves lie at the same depth and every page but the
-// root holds 19 to 38 keys, as an index the store system's tools update must.
+// Lays out the pages of a sorted key list top-down. Each subtree gets the fewest children that can
+// hold its keys, shared out evenly, so all leaves lie at the same depth, pages are as full as the
+// keys allow (fewer pages for a search to read), and every page but the root holds 19 to 38 keys,
+// as an index the store system's tools update must.
 class PageBuilder
 {
 public:
@@ -105,8 +105,11 @@ private:
             putItem(offset, int(count), 0, nullptr);
             return offset;
         }
-        const qint64 childMinimum = power(halfPage + 1, height - 1);
-        const qint64 children = std::clamp<qint64>((count + 1) / childMinimum, 2, stock::ntxMaxKeys + 1);
+        // A child subtree holds at most 39^(height-1) - 1 keys; sharing count + 1 "gaps" among the
+        // fewest children leaves each more than half of that, so none falls below 19 keys a page.
+        const qint64 childCapacity = power(stock::ntxMaxKeys + 1, height - 1);
+        const qint64 children =
+            std::clamp<qint64>((count + 1 + childCapacity - 1) / childCapacity, 2, stock::ntxMaxKeys + 1);
         const qint64 childKeys = count - (children - 1);
         const qint64 base = childKeys / children;
         const qint64 extra = childKeys % children;

@@ -51,7 +51,8 @@ Result<DriveMap> DriveMap::load(const QString &filePath)
     const QDir base = QFileInfo(filePath).absoluteDir();
 
     DriveMap map;
-    static const QRegularExpression line(QStringLiteral("^([A-Za-z]):?\\s*=?\\s*(.*)$"));
+    // "C: folder", "C:=folder" or "C=folder": a letter alone followed by a word is no drive.
+    static const QRegularExpression line(QStringLiteral("^([A-Za-z])\\s*(?::\\s*=?|=)\\s*(.*)$"));
     int lineNumber = 0;
     for (const QString &raw : text.split(QLatin1Char('\n'))) {
         ++lineNumber;

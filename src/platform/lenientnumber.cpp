@@ -1,8 +1,10 @@
 #include "platform/lenientnumber.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -58,7 +60,24 @@ double readLenientNumber(const QString &text)
     // A dangling exponent mark or exponent sign ("12e", "12e-") adds nothing.
     while (!numeral.empty() && (numeral.back() == 'e' || numeral.back() == '+' || numeral.back() == '-'))
         numeral.pop_back();
-    return std::strtod(numeral.c_str(), nullptr);
+    // from_chars reads the C numeral whatever the process locale says the decimal point is, and
+    // takes no leading "+".
+    const char *first = numeral.data();
+    const char *const last = numeral.data() + numeral.size();
+    bool negative = false;
+    if (first != last && (*first == '+' || *first == '-')) {
+        negative = *first == '-';
+        ++first;
+    }
+    double value = 0.0;
+    if (std::from_chars(first, last, value).ec == std::errc::result_out_of_range) {
+        // Too large or too small for a double: the nearest a double can say.
+        const std::string_view digits(first, std::size_t(last - first));
+        const auto mark = digits.find('e');
+        const bool tiny = mark != std::string_view::npos && mark + 1 < digits.size() && digits[mark + 1] == '-';
+        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    }
+    return negative ? -value : value;
 }
 
 qint64 roundHalfEven(double value)

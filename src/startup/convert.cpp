@@ -8,7 +8,10 @@
 #include "platform/filenames.h"
 #include "platform/prompter.h"
 #include "startup/appstate.h"
+#include "startup/frmerrmsg.h"
+#include "startup/frmsplash.h"
 #include "startup/logging.h"
+#include "startup/mdifrmmain.h"
 #include "startup/pricetables.h"
 
 #include <QDir>
@@ -154,6 +157,7 @@ private:
     // given there when none exists.
     QString path(const QString &fileName) const;
     QString progressText(int position, int count) const;
+    QString skippedAppendText(const QString &list, const QString &catalogue) const;
     void showError(const QString &text);
     void reportError(const Error &error);
     void message(const QString &text, platform::Prompter::Buttons buttons = platform::Prompter::Buttons::Ok,
@@ -195,19 +199,25 @@ void Converter::deleteTable(const QString &fileName)
 
 void Converter::commonStart()
 {
-    if (m_state.driveMap)
+    QString workingDirectory;
+    if (m_state.driveMap) {
         m_state.driveMap->setCurrentDirectory(m_state.gvRepTravail);
-    if (m_state.gcnListes)
-        m_directory = m_state.gcnListes->directory();
-    else if (m_state.driveMap)
-        m_directory = m_state.driveMap->resolve(m_state.gvRepTravail);
-    if (m_directory.isEmpty())
+        workingDirectory = m_state.driveMap->resolve(m_state.gvRepTravail);
+    }
+    // The tables are those of the price-list connection, which stays on the directory it was opened
+    // on even when the options have pointed the working directory elsewhere since; the delivered
+    // program is looked for in the working directory.
+    m_directory = m_state.gcnListes ? m_state.gcnListes->directory() : workingDirectory;
+    if (workingDirectory.isEmpty())
+        workingDirectory = m_directory;
+    if (workingDirectory.isEmpty())
         return;
 
-    const QString delivered = platform::findNoCase(m_directory, deliveredProgram);
+    const QString delivered = platform::findNoCase(workingDirectory, deliveredProgram);
     if (delivered.isEmpty() || !QFileInfo(delivered).isFile())
         return;
-    const QString installed = path(installedProgram);
+    const QString found = platform::findNoCase(workingDirectory, installedProgram);
+    const QString installed = found.isEmpty() ? QDir(workingDirectory).filePath(installedProgram) : found;
     if (QFileInfo::exists(installed)) {
         if (auto deleted = step(FileStep::Delete, installed); !deleted)
             qCWarning(lcStartup) << "conversion:" << deleted.error().message;
@@ -231,6 +241,15 @@ QString Converter::progressText(int position, int count) const
 {
     const long percent = count > 0 ? std::lrint(double(position) / double(count) * 100.0) : 100;
     return m_state.str(73) + QStringLiteral("...") + QString::number(percent) + QLatin1Char('%');
+}
+
+// The string table has no entry for this one; it reads in the clerk's language all the same.
+QString Converter::skippedAppendText(const QString &list, const QString &catalogue) const
+{
+    const QString text = m_state.giLang >= 2000
+        ? QStringLiteral("List %1: catalogue %2 not added, the list's catalogues would pass %3 characters.")
+        : QStringLiteral("Liste %1 : catalogue %2 non ajouté, les catalogues de la liste passeraient %3 caractères.");
+    return text.arg(list, catalogue).arg(catnoMaxLength);
 }
 
 void Converter::message(const QString &text, platform::Prompter::Buttons buttons, platform::Prompter::Icon icon)
@@ -273,8 +292,10 @@ Result<void> Converter::replacePriceList(const QString &newTable)
     const QString targetMemo = oldMemo.isEmpty() ? dbase::memoPathFor(target, false) : oldMemo;
     const QString keptMemo = targetMemo + QStringLiteral(".OLD");
     if (!oldMemo.isEmpty()) {
-        if (auto kept = step(FileStep::Copy, oldMemo, keptMemo); !kept)
+        if (auto kept = step(FileStep::Copy, oldMemo, keptMemo); !kept) {
+            QFile::remove(keptMemo);
             return kept;
+        }
     }
     if (auto replaced = step(FileStep::Replace, newMemo, targetMemo); !replaced) {
         QFile::remove(keptMemo);
@@ -369,10 +390,8 @@ Result<void> Converter::fileUnderCatalogue(dbase::Recordset &work)
             auto appended = catnoAppend(catno, code);
             if (!appended) {
                 // The list keeps the text it had; the clerk is told once the conversion is done.
-                m_skippedAppends.append(QStringLiteral("%1 %2: %3")
-                                            .arg(prixlist::fieldName(prixlist::Fichier),
-                                                 work.value(fichierField).toString().trimmed(),
-                                                 appended.error().message));
+                qCWarning(lcStartup) << "conversion:" << appended.error().message;
+                m_skippedAppends.append(skippedAppendText(work.value(fichierField).toString().trimmed(), code));
                 continue;
             }
             if (auto done = work.setValue(catnoField, dbase::Value(*appended)); !done)
@@ -483,6 +502,28 @@ bool Convert(AppState &state, ConvertHost &host, bool blnConvert)
 {
     Converter converter(state, host);
     return blnConvert ? converter.fullMode() : converter.normalMode();
+}
+
+ConvertHost windowHost(AppState &state)
+{
+    ConvertHost host;
+    // The windows are looked up when used: the full mode unloads the frame the main window sits in.
+    host.setProgress = [&state](const QString &text) {
+        if (state.splashWindow)
+            state.splashWindow->setStatus(text);
+    };
+    host.showErrorWindow = [&state] { ShowErrMsg(state); };
+    host.unloadFrame = [&state] {
+        if (state.frameWindow)
+            state.frameWindow->unload();
+    };
+    return host;
+}
+
+bool Convert(AppState &state, bool blnConvert)
+{
+    ConvertHost host = windowHost(state);
+    return Convert(state, host, blnConvert);
 }
 
 } // namespace startup

@@ -1,5 +1,6 @@
 #include "startup/frmoptions.h"
 
+#include "platform/fileop.h"
 #include "platform/lenientnumber.h"
 #include "platform/prompter.h"
 #include "resources/hiddenstrings.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QFont>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -73,10 +75,27 @@ FrmOptions::FrmOptions(AppState &state, FileExists fileExists, QWidget *parent)
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Options"));
     setModal(true);
+    // The layout below was drawn for captions in an 8-point font; the desktop's family is kept.
+    QFont captions = font();
+    captions.setPointSize(8);
+    setFont(captions);
     createControls();
     layOutControls();
     Form_Load();
+    fitCheckBoxes();
     cmdOK->setFocus(Qt::OtherFocusReason);
+}
+
+void FrmOptions::fitCheckBoxes()
+{
+    // A wider desktop font must not cut a caption short: a check box takes the room left in the
+    // frame, as far as its caption needs.
+    const int room = Frame1->width() - Frame1->contentsMargins().right();
+    for (QCheckBox *box : {chkSelection, chkSauve}) {
+        const int needed = box->sizeHint().width();
+        if (needed > box->width())
+            box->resize(qMin(needed, room - box->x()), box->height());
+    }
 }
 
 FrmOptions::~FrmOptions() = default;
@@ -205,7 +224,9 @@ void FrmOptions::cmdDefault_Click()
 void FrmOptions::txtRepTravail_Validate(bool &cancel)
 {
     const QString path = txtRepTravail->text() + resources::CustomString(resources::hsMarkerFile);
-    if (m_fileExists && m_fileExists(path))
+    const bool exists = m_fileExists ? m_fileExists(path)
+                                     : m_state.driveMap && platform::fileOp(*m_state.driveMap, QString(), path, QString());
+    if (exists)
         return;
     if (m_state.prompter)
         m_state.prompter->message(m_state.str(58), QString(), platform::Prompter::Buttons::Ok);

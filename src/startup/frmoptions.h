@@ -32,17 +32,18 @@ int languageItem(int languageBase);
 // file: leaving it for any control of the dialog (a click, Tab, Enter) runs the directory check.
 //
 // The main window makes a fresh instance for each opening:
-//   startup::FrmOptions frmOptions(state, fileExists, this);
+//   startup::FrmOptions frmOptions(state, {}, this);
 //   frmOptions.exec();
 class FrmOptions final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FrmOptions)
 public:
-    // Whether a file exists, named as the program names it ("C:\QDQD\QDQD.DAT").
+    // Whether a file exists, named as the program names it ("C:\QDQD\QDQD.DAT"). Left empty, the
+    // program's file operations on state.driveMap answer.
     using FileExists = std::function<bool(const QString &programPath)>;
 
-    FrmOptions(AppState &state, FileExists fileExists, QWidget *parent = nullptr);
+    FrmOptions(AppState &state, FileExists fileExists = {}, QWidget *parent = nullptr);
     ~FrmOptions() override;
 
     // The directory check: sets `cancel` and tells the clerk when the directory box's text, followed
@@ -61,6 +62,7 @@ private:
     void cmdDefault_Click();
     void createControls();
     void layOutControls();
+    void fitCheckBoxes();
     // Runs the directory check as the focus leaves the box; false when the focus must stay.
     bool directoryLeaves();
 

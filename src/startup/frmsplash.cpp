@@ -1,5 +1,6 @@
 #include "startup/frmsplash.h"
 
+#include "resources/strings.h"
 #include "resources/version.h"
 #include "startup/appstate.h"
 #include "startup/splashpictures.h"
@@ -12,6 +13,12 @@ frmSplash::frmSplash(AppState &state, QWidget *parent) : QWidget(parent, Qt::Spl
 {
     setObjectName(QStringLiteral("frmSplash"));
 
+    // A language base the string table has no texts for (a "Nation" other than 1000 and 2000)
+    // becomes French before anything is shown, so the picture and the texts agree; the changed base
+    // is what the program uses and saves from then on.
+    if (!resources::stringText(state.giLang).has_value())
+        state.giLang = qint16(resources::frenchBase);
+
     // 1-2. The picture of the language; the window takes its size.
     m_pictureNumber = state.giLang == 1000 ? 1 : 2;
     const QPixmap picture = splashPicture(m_pictureNumber);
@@ -21,7 +28,7 @@ frmSplash::frmSplash(AppState &state, QWidget *parent) : QWidget(parent, Qt::Spl
     Picture1->setGeometry(0, 0, picture.width(), picture.height());
     setFixedSize(picture.size());
 
-    // 3. The application title. A missing string falls back to French (AppState::str).
+    // 3. The application title.
     const QString title = state.str(0) + QStringLiteral(" Version Beta ") + resources::programVersionText();
     state.setAppTitle(title);
     setWindowTitle(title);

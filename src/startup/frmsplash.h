@@ -17,7 +17,8 @@ class frmSplash final : public QWidget
     Q_DISABLE_COPY_MOVE(frmSplash)
 public:
     // Loads the window: the picture of the language, the application title with " Version Beta " and
-    // the version (set on `state`), the company line and string 73 in Label1.
+    // the version (set on `state`), the company line and string 73 in Label1. A language base without
+    // texts in the string table is set back to 1000 (French) first.
     explicit frmSplash(AppState &state, QWidget *parent = nullptr);
 
     // The status text of Label1, repainted at once.

@@ -22,6 +22,7 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QScreen>
@@ -100,6 +101,18 @@ QIcon pictureIcon(TreePicture picture)
     return sheet;
 }
 
+// The tree's selected node: its current node while that is selected, else none.
+QTreeWidgetItem *selectedNode(const QTreeWidget *tree)
+{
+    QTreeWidgetItem *current = tree->currentItem();
+    return current && current->isSelected() ? current : nullptr;
+}
+
+QString describe(const std::exception &e)
+{
+    return QString::fromLocal8Bit(e.what());
+}
+
 QRect pixelRect(const TwipRect &r, double tppX, double tppY)
 {
     return QRect(twipsToPixels(r.left, tppX), twipsToPixels(r.top, tppY), twipsToPixels(r.width, tppX),
@@ -174,6 +187,9 @@ void frmMain::buildStrip()
     for (const StripCaption &caption : stripCaptions) {
         auto *label = new QLabel(m_picture1);
         label->setObjectName(arrayName("lblMenu", caption.label));
+        QFont small = label->font();
+        small.setPointSizeF(8); // the captions share the strip's narrow columns
+        label->setFont(small);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setGeometry(twipsToPixels(caption.left, tx), twipsToPixels(630, ty), twipsToPixels(caption.width, tx),
                            twipsToPixels(255, ty));
@@ -223,11 +239,14 @@ void frmMain::buildPanes()
             m_blnKeyNav = false;
         });
         connect(tree, &WorkspaceTree::mouseReleased, this, [this, i, tree](Qt::MouseButton, const QPoint &pos) {
-            if (QTreeWidgetItem *under = tree->itemAt(pos)) {
+            // The node under the pointer becomes the selection and is loaded; over no node the
+            // selection stays and nothing is loaded.
+            QTreeWidgetItem *under = tree->itemAt(pos);
+            if (under) {
                 const QSignalBlocker guard(tree);
                 tree->setCurrentItem(under);
             }
-            NodeClick(i, tree->currentItem());
+            NodeClick(i, under);
         });
         connect(tree, &WorkspaceTree::keyPressed, this, [this](int key) {
             if (key != Qt::Key_Space)
@@ -273,10 +292,16 @@ void frmMain::buildPanes()
             if (tree->takeUserToggle(item))
                 tvwCat_NodeCheck(i, item);
         });
-        connect(tree, &QTreeWidget::itemExpanded, this,
-                [tree](QTreeWidgetItem *item) { tree->setPicture(item, pictureIcon(TreePicture::OpenBook)); });
-        connect(tree, &QTreeWidget::itemCollapsed, this,
-                [tree](QTreeWidgetItem *item) { tree->setPicture(item, pictureIcon(TreePicture::ClosedBook)); });
+        // A catalogue that holds lists shows the open book while expanded, the closed one otherwise.
+        // Nodes without children (an expand-all reaches them too) keep their picture.
+        connect(tree, &QTreeWidget::itemExpanded, this, [tree](QTreeWidgetItem *item) {
+            if (item->childCount() > 0)
+                tree->setPicture(item, pictureIcon(TreePicture::OpenBook));
+        });
+        connect(tree, &QTreeWidget::itemCollapsed, this, [tree](QTreeWidgetItem *item) {
+            if (item->childCount() > 0)
+                tree->setPicture(item, pictureIcon(TreePicture::ClosedBook));
+        });
         connect(tree, &WorkspaceTree::focusGained, this, [this, i]() { tvwCat_GotFocus(i); });
     }
     connect(m_tbsCat, &QTabWidget::currentChanged, this, [this](int index) { tbsCat_Click(index + 1); });
@@ -360,6 +385,7 @@ void frmMain::Form_Load()
         }
     };
     step([this] {
+        m_state.setAppTitle(m_state.str(0));
         QApplication::setApplicationDisplayName(m_state.str(0));
         setWindowTitle(m_state.str(0));
     });
@@ -402,6 +428,16 @@ void frmMain::Form_Load()
 
 void frmMain::Label()
 {
+    try {
+        applyCaptions();
+    } catch (const std::exception &e) {
+        // The captions not yet set keep their design texts.
+        showError(QStringLiteral("errLabel: ") + describe(e));
+    }
+}
+
+void frmMain::applyCaptions()
+{
     const auto str = [this](int n) { return m_state.str(n); };
     for (const CaptionRow &row : captionTable()) {
         const QString text = captionText(row, str);
@@ -429,9 +465,23 @@ void frmMain::Label()
 bool frmMain::Form_QueryUnload()
 {
     bool cancel = false;
+    try {
+        queryUnload(cancel);
+    } catch (const std::exception &e) {
+        // The cancel flag keeps the value it had: the close goes on unless it was cancelled.
+        showError(QStringLiteral("errQuery: ") + describe(e));
+    }
+    return cancel;
+}
+
+void frmMain::queryUnload(bool &cancel)
+{
+    // While the download button reads "Stop" a transfer runs: the close is refused, silently.
     if (auto *download = findChild<QAbstractButton *>(QStringLiteral("cmdOK"));
-        download && download->text() == m_state.str(116))
-        return true;
+        download && download->text() == m_state.str(116)) {
+        cancel = true;
+        return;
+    }
     MPSetupConfig(false);
     if (lngChange != 0)
         SauveChange(lngChange);
@@ -444,26 +494,40 @@ bool frmMain::Form_QueryUnload()
             MPSetupConfig(true);
         }
     }
-    return cancel;
 }
 
 void frmMain::Form_Unload()
 {
-    // The socket of the transfer, when there is one: closed, and waited for in the event loop. A
-    // socket that never reports closed is aborted after a while rather than holding the exit forever.
-    if (auto *socket = findChild<QAbstractSocket *>(QStringLiteral("wsckEnvoi"))) {
-        socket->close();
-        if (socket->state() != QAbstractSocket::UnconnectedState) {
-            platform::SignalWait wait;
-            wait.on(socket, &QAbstractSocket::disconnected);
-            if (wait.exec(10000) != platform::SignalWait::Outcome::Signalled)
-                socket->abort();
-        }
+    try {
+        if (m_services.closeSocket)
+            m_services.closeSocket();
+        else
+            closeTransferSocket();
+        if (m_services.saveSettings)
+            m_services.saveSettings();
+        if (!m_state.gbUpdateMode && m_services.closeData)
+            m_services.closeData();
+    } catch (const std::exception &e) {
+        showError(QStringLiteral("errUnload: ") + describe(e));
+        if (m_services.endProgram)
+            m_services.endProgram();
     }
-    if (m_services.saveSettings)
-        m_services.saveSettings();
-    if (!m_state.gbUpdateMode && m_services.closeData)
-        m_services.closeData();
+}
+
+void frmMain::closeTransferSocket()
+{
+    auto *socket = findChild<QAbstractSocket *>(QStringLiteral("wsckEnvoi"));
+    if (!socket)
+        return;
+    socket->close();
+    // A socket still connecting or closing is waited for in the event loop until it reports
+    // closed; socket events keep arriving meanwhile.
+    while (socket->state() != QAbstractSocket::UnconnectedState) {
+        platform::SignalWait wait;
+        wait.on(socket, &QAbstractSocket::stateChanged);
+        if (wait.exec() == platform::SignalWait::Outcome::Interrupted)
+            break;
+    }
 }
 
 bool frmMain::requestClose()
@@ -517,13 +581,19 @@ void frmMain::layoutFromStoredFractions()
         inner = geometry().size();
     m_layout.innerWidth = pixelsToTwips(inner.width(), tx);
     m_layout.innerHeight = pixelsToTwips(inner.height(), ty);
-    m_layout.outerWidth = m_layout.innerWidth;
-    m_layout.outerHeight = m_layout.innerHeight;
+    // The bars' limits compare with the window's outer size: its frame included when it has one.
+    const QSize outer = isWindow() ? frameGeometry().size() : inner;
+    m_layout.outerWidth = pixelsToTwips(outer.width(), tx);
+    m_layout.outerHeight = pixelsToTwips(outer.height(), ty);
     m_layout.twipsPerPixelY = int(std::lround(ty));
 #ifdef TORNBELLE_HAS_CONFIGPANEL
     if (m_configPanel)
-        if (auto *frame = m_configPanel->findChild<QWidget *>(QStringLiteral("picFrame")))
+        if (auto *frame = m_configPanel->findChild<QWidget *>(QStringLiteral("picFrame"))) {
+            // A frame sized by its layout takes that size only once the layout has run.
+            if (frame->layout())
+                frame->layout()->activate();
             m_layout.picFrameWidth = pixelsToTwips(frame->width(), tx);
+        }
 #endif
     layoutFromFractions(m_layout, m_state.gsngWidth, m_state.gsngHeight);
     applyLayout();
@@ -671,6 +741,15 @@ std::vector<CatalogueRecord> frmMain::readCatalogues(bool *ok)
 
 void frmMain::SetupCat()
 {
+    try {
+        rebuildCatalogues();
+    } catch (const std::exception &e) {
+        showError(QStringLiteral("ErrSetupCat: %1\n%2\n%3").arg(51).arg(describe(e), m_state.str(34)));
+    }
+}
+
+void frmMain::rebuildCatalogues()
+{
     for (WorkspaceTree *tree : m_tvwCat) {
         tree->setVisible(false);
         tree->clearNodes();
@@ -769,8 +848,17 @@ void frmMain::SetList(bool blnVisible)
 
 void frmMain::SetupList()
 {
+    try {
+        rebuildLists();
+    } catch (const std::exception &e) {
+        showError(QStringLiteral("ErrSetupList: %1\n%2\n%3").arg(51).arg(describe(e), m_state.str(34)));
+    }
+}
+
+void frmMain::rebuildLists()
+{
     MPSetupConfig(false);
-    if (QTreeWidgetItem *selected = tvwList(intListTab)->currentItem(); selected && selected->isSelected())
+    if (QTreeWidgetItem *selected = selectedNode(tvwList(intListTab)))
         lngSelList = tvwList(intListTab)->indexOf(selected);
     SetList(false);
     nodX = nullptr;
@@ -860,7 +948,7 @@ void frmMain::SetupList()
             }
             tree->scrollToItem(node);
         }
-        NodeClick(intListTab, tree->currentItem());
+        NodeClick(intListTab, selectedNode(tree));
     }
     if (lngSelCat != 0) {
         if (QTreeWidgetItem *node = tvwCat(0)->node(lngSelCat)) {
@@ -870,7 +958,7 @@ void frmMain::SetupList()
             }
             tvwCat(0)->scrollToItem(node);
         }
-        tvwCat_NodeClick(intCatTab, tvwCat(intCatTab)->currentItem());
+        tvwCat_NodeClick(intCatTab, selectedNode(tvwCat(intCatTab)));
     }
     MPCatalist();
 }
@@ -941,7 +1029,7 @@ void frmMain::tvwList_NodeCheck(int index, QTreeWidgetItem *node)
 void frmMain::tvwList_GotFocus(int index)
 {
     strActiveTree = QStringLiteral("tvwList");
-    NodeClick(index, tvwList(index)->currentItem());
+    NodeClick(index, selectedNode(tvwList(index)));
 }
 
 void frmMain::tbsList_Click(int tab)

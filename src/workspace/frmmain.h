@@ -41,6 +41,9 @@ struct FrmMainServices
     std::function<void()> endProgram;
     // The desktop work area in pixels; the default asks the window's screen.
     std::function<QRect()> workArea;
+    // Closes the transfer socket wsckEnvoi and returns once it reports closed, processing events
+    // meanwhile. The default closes a QAbstractSocket child named "wsckEnvoi", when there is one.
+    std::function<void()> closeSocket;
 };
 
 // The program's working window: the button strip Picture1, the price-list trees (pane 0), the
@@ -156,7 +159,12 @@ private:
     void buildStrip();
     void buildPanes();
     void Label();
+    void applyCaptions();
+    void queryUnload(bool &cancel);
+    void closeTransferSocket();
     void SetList(bool blnVisible);
+    void rebuildCatalogues();
+    void rebuildLists();
     void tbsList_Click(int tab);
     void tbsCat_Click(int tab);
     void tvwList_NodeCheck(int index, QTreeWidgetItem *node);

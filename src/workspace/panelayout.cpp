@@ -36,8 +36,8 @@ std::int16_t saturate16(long long value)
 void sizeInfoArea(PaneLayout &l)
 {
     const int py = l.twipsPerPixelY;
-    l.rtxBulletinsHeight = std::max(0, l.picConfig.height - 23 * py);
-    l.lstPiecesHeight = std::max(0, l.picConfig.height - 45 * py);
+    setSize(l.rtxBulletinsHeight, l.picConfig.height - 23 * py);
+    setSize(l.lstPiecesHeight, l.picConfig.height - 45 * py);
 }
 } // namespace
 

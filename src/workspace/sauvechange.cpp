@@ -1,16 +1,148 @@
 #include "workspace/frmmain.h"
 
+#include "dbase/recordset.h"
+#include "platform/prompter.h"
+#include "startup/appstate.h"
+#include "startup/pricetables.h"
+#include "workspace/configpanel.h"
+#include "workspace/workspacetree.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
 namespace workspace {
 
-// Save or revert of the pending edit. This first version settles nothing: it clears the pending
-// code and rebuilds the trees, as every answer does, and reports that nothing was written.
+namespace {
+
+// The error numbers the save's message shows for the data layer's failures.
+int saveErrorNumber(const platform::Error &error)
+{
+    switch (error.code) {
+    case platform::Error::Code::NotFound:
+        return 53;
+    case platform::Error::Code::Locked:
+        return 70;
+    case platform::Error::Code::Io:
+        return 57;
+    case platform::Error::Code::Corrupt:
+        return 3;
+    case platform::Error::Code::Unsupported:
+        return 445;
+    case platform::Error::Code::Invalid:
+        return 5;
+    case platform::Error::Code::Failed:
+        break;
+    }
+    return 51;
+}
+
+} // namespace
+
+// Save or revert of the pending edit. The question is asked whatever lngMode says (F5 asks with
+// nothing pending); whatever the answer, lngChange ends at 0 and both trees are rebuilt, which binds
+// the panel again and reloads the selected list.
 bool frmMain::SauveChange(qint32 lngMode)
 {
-    Q_UNUSED(lngMode);
+    const auto reportError = [this](const platform::Error &error) {
+        const QString contact = m_state.gvContact.isEmpty() ? m_state.str(34) : m_state.gvContact;
+        if (m_state.prompter)
+            m_state.prompter->message(QStringLiteral("ErrSauveChange: %1 %2\n%3")
+                                          .arg(saveErrorNumber(error))
+                                          .arg(error.message, contact),
+                m_state.str(0), platform::Prompter::Buttons::Ok);
+        unsetCursor();
+    };
+    dbase::Recordset *rs
+        = m_state.grsPrixList && m_state.grsPrixList->isOpen() ? m_state.grsPrixList.get() : nullptr;
+    const auto noRecordset = [] {
+        return platform::makeError(platform::Error::Code::Invalid,
+            QStringLiteral("Operation is not allowed when the object is closed."));
+    };
+    // Drops what the clerk changed: the current record's pending edit, and any an earlier move of
+    // the recordset left on another list, so that nothing unsaved shows as saved.
+    const auto discardEdits = [rs] {
+        rs->cancelUpdate();
+        rs->cancelBatch();
+    };
+
+    // The control the clerk was in when the step began.
+    QWidget *activeControl = QApplication::focusWidget();
+    WorkspaceTree *tree = tvwList(intListTab);
+    tree->setEnabled(false);
+    setCursor(Qt::WaitCursor);
+
+    const auto answer = m_state.prompter ? m_state.prompter->message(m_state.str(61), m_state.str(0),
+                            platform::Prompter::Buttons::YesNo, platform::Prompter::Icon::Warning)
+                                         : platform::Prompter::Answer::No;
+
+    bool result = false;
+    if (answer != platform::Prompter::Answer::Yes) {
+        if (!rs) {
+            reportError(noRecordset());
+        } else {
+            discardEdits();
+            if (m_configPanel && activeControl && isAncestorOf(activeControl))
+                m_configPanel->revertControl(activeControl);
+        }
+        result = false;
+        for (auto &row : m_state.gaListes)
+            row[0].clear();
+    } else if (lngMode == 1) {
+        if (!rs) {
+            reportError(noRecordset());
+        } else {
+            const QLineEdit *groupCode
+                = m_configPanel ? m_configPanel->txtConfig(startup::prixlist::CodeGro) : nullptr;
+            const QString code
+                = groupCode ? groupCode->text() : rs->value(startup::prixlist::CodeGro).toString();
+            const dbase::Value optional = rs->value(startup::prixlist::PasObliger);
+            const bool required = optional.type() == dbase::Value::Type::Logical && !optional.toBool();
+            if (code.trimmed().isEmpty() && required) {
+                if (m_state.prompter)
+                    m_state.prompter->message(m_state.str(138),
+                        rs->value(startup::prixlist::Desc).toString().trimmed(),
+                        platform::Prompter::Buttons::Ok, platform::Prompter::Icon::None);
+                discardEdits();
+                result = false;
+            } else {
+                // The panel's boxes reach the record before it is written. Lists the recordset
+                // left with an edit while the panel moved on are written with it.
+                platform::Result<void> saved
+                    = m_configPanel ? m_configPanel->commitEdits() : platform::Result<void>();
+                if (saved)
+                    saved = rs->update();
+                if (saved)
+                    saved = rs->updateBatch();
+                if (saved) {
+                    result = true;
+                } else {
+                    // Nothing of a record that could not be written is kept pending, so the
+                    // trees and the panel show what the table holds; the clerk was told why.
+                    reportError(saved.error());
+                    discardEdits();
+                    result = false;
+                }
+            }
+        }
+    } else if (lngMode == 3) {
+        if (!rs) {
+            reportError(noRecordset());
+        } else if (auto saved = rs->updateBatch(); !saved) {
+            reportError(saved.error());
+            result = false;
+        } else {
+            result = true;
+        }
+    }
+
     lngChange = 0;
     SetupCat();
     SetupList();
-    return false;
+    unsetCursor();
+    tree = tvwList(intListTab);
+    tree->setEnabled(true);
+    tree->setFocus();
+    return result;
 }
 
 } // namespace workspace

@@ -9,6 +9,7 @@
 #include "dbase/recordset.h"
 #include "dbase/table.h"
 #include "dbase/value.h"
+#include "printers.h"
 
 #include <QDate>
 #include <QDir>
@@ -336,7 +337,14 @@ std::optional<Dump> dumpWithShapelib(const QString &path)
         QStringList shown;
         for (int i = 0; i < int(types.size()); ++i) {
             const char type = types[size_t(i)];
-            const bool null = DBFIsAttributeNULL(dbf, r, i);
+            // This shapelib counts only "?" as a Null logical and only zeros as a Null date; a
+            // blank one, which dBASE writes for Null, it hands back as is. Its raw text decides.
+            const QByteArray raw = QByteArray(DBFReadStringAttribute(dbf, r, i)).trimmed();
+            bool null = DBFIsAttributeNULL(dbf, r, i);
+            if (type == 'L')
+                null = raw.isEmpty() || raw == "?";
+            else if (type == 'D')
+                null = null || raw.isEmpty();
             if (type == 'C')
                 shown << escape(fromWindows1252(DBFReadStringAttribute(dbf, r, i)));
             else if (type == 'M')

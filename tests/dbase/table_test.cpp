@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
+#include <random>
 
 using dbase::FieldInfo;
 using dbase::Value;
@@ -57,6 +59,27 @@ TEST(FieldValues, BlankReadsAsNullAndEachTypeDecodes)
         SCOPED_TRACE(c.bytes);
         const FieldInfo field{QStringLiteral("F"), c.type, c.length, c.decimals};
         EXPECT_EQ(dbase::decodeField(field, c.bytes), c.expected);
+    }
+}
+
+TEST(FieldValues, NumbersReadAsAFullParseReadsThem)
+{
+    // Every width and number of decimals a numeric field may have, signs and leading zeros,
+    // against the C library's reading of the same text.
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        const int decimals = int(random() % 8);
+        const int digits = 1 + int(random() % 15);
+        QByteArray text = (random() % 3 == 0) ? "-" : "";
+        for (int d = 0; d < digits; ++d) {
+            text += char('0' + random() % 10);
+            if (d == digits - decimals - 1 && decimals > 0 && decimals < digits)
+                text += '.';
+        }
+        const FieldInfo field{QStringLiteral("N"), 'N', 20, 0};
+        const QByteArray stored = text.rightJustified(20, ' ');
+        const Value value = dbase::decodeField(field, stored.constData());
+        ASSERT_EQ(value, Value(std::strtod(text.constData(), nullptr))) << text.constData();
     }
 }
 
@@ -172,7 +195,8 @@ TEST_F(TableFiles, BadFilesGiveErrorsNotCrashes)
     struct Case { const char *why; QByteArray dbf; QByteArray dbt; Error::Code code; };
     const std::vector<fixtures::Field> memoFields = {{"TEXTE", 'M', 10}};
     QByteArray memo4(512, '\0');
-    memo4.append(QByteArray("\xFF\xFF\x08\x00\xFF\x00\x00\x00", 8).leftJustified(512, '\0'));
+    // Block 1 claims 4096 bytes (little-endian) where the file ends 512 bytes on.
+    memo4.append(QByteArray("\xFF\xFF\x08\x00\x00\x10\x00\x00", 8).leftJustified(512, '\0'));
     const Case cases[] = {
         {"empty file", QByteArray(), {}, Error::Code::Corrupt},
         {"header cut short", good.left(20), {}, Error::Code::Corrupt},

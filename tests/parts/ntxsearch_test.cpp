@@ -114,6 +114,44 @@ TEST(NtxSearch, ListsMatchingPartsInKeyOrderWithinTheBudget)
     }
 }
 
+// Indexes that another program built one key at a time over a data file of its own making: offset
+// tables out of slot order, stale bytes in freed items, half-full pages, the root past the first page.
+TEST(NtxSearch, ReadsIndexesBuiltByInsertionAsTheyAre)
+{
+    struct Case { const char *fixture; const char *prefix; qint32 budget; int listed; const char *why; };
+    const Case cases[] = {
+        {"inserted-leaf", "", 100, 10, "one page filled out of order: key order, deleted 0042 listed"},
+        {"inserted-leaf", "ab12", 100, 5, "lower-case prefix; two records share AB12, in record order"},
+        {"inserted-leaf", "AB1234567890123", 5, 1, "a whole key"},
+        {"inserted-leaf", "AB1234567890123 ", 5, 0, "sixteen characters match nothing"},
+        {"inserted-leaf", "KAB-77", 100, 1, "the first key added, now in the middle of the page"},
+        {"inserted-random", "", 3000, 2400, "every record, deleted ones included"},
+        {"inserted-random", "", 0, 0, "budget 0"},
+        {"inserted-random", "KAB", 2000, -1, "one brand"},
+        {"inserted-random", "vel5", 2000, -1, "lower case over several pages"},
+        {"inserted-random", "TOR1", 17, 17, "the budget ends the walk"},
+        {"inserted-random", "ZAN9", 100, -1, "a prefix a few parts have"},
+        {"inserted-random", "A", 100, 0, "between keys of the root"},
+        {"inserted-ascending", "", 2000, 800, "keys added in order: half-full pages"},
+        {"inserted-ascending", "SUD-05", 2000, -1, "a run in the middle"},
+        {"inserted-ascending", "SUD-0559", 2000, -1, "the last keys"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fixture << " '" << c.prefix << "' " << c.budget << ": " << c.why);
+        QTemporaryDir dir;
+        partstest::copyFixture(QString::fromLatin1(c.fixture), dir.path());
+        const auto records = partstest::readRecords(QDir(dir.path()).filePath(QStringLiteral("STOCK.DBF")));
+        const QString prefix = QString::fromLatin1(c.prefix);
+        const Search found = runSearch(dir.path(), prefix, c.budget);
+        ASSERT_TRUE(found.result.ok()) << found.result.error().message.toStdString();
+        EXPECT_EQ(found.lines, QStringList{header()} + partstest::expectedLines(records, prefix, c.budget));
+        if (c.listed >= 0)
+            EXPECT_EQ(found.lines.size() - 1, c.listed);
+        else
+            EXPECT_GT(found.lines.size(), 1);
+    }
+}
+
 TEST(NtxSearch, ReadsOnlyThePathAndThePagesThatHoldMatches)
 {
     QTemporaryDir dir;
@@ -268,8 +306,6 @@ TEST(NtxSearch, ADamagedIndexEndsTheSearchKeepingTheCorrectLinesAlreadyListed)
          }},
         {"a record partly past the end of the data file",
          [](IndexBytes &, QByteArray &d) { d.chop(100); }},
-        {"control bytes where a record should be",
-         [](IndexBytes &, QByteArray &d) { d[d.size() - 1 - 206 * 800 + 20] = '\0'; }},
         {"a root offset that is no page",
          [](IndexBytes &n, QByteArray &) { n.setInt32(4, 0); }},
         {"a data file whose records are shorter than the layout",

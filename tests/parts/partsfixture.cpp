@@ -1,6 +1,8 @@
 #include "partsfixture.h"
 
+#include "dbase/connection.h"
 #include "parts/ntxsearch.h"
+#include "parts/stockindex.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,6 +107,34 @@ void copyFixture(const QString &name, const QString &directory)
         ASSERT_TRUE(QFile::copy(fixturePath(name, file), target)) << file.toStdString();
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     }
+}
+
+StoreDrive::StoreDrive(const QString &fixture)
+{
+    QDir(root.path()).mkpath(QStringLiteral("PRG"));
+    QDir(root.path()).mkpath(QStringLiteral("QDQD"));
+    if (!fixture.isEmpty())
+        copyFixture(fixture, prg());
+    driveMap.setDrive(u'C', root.path());
+    driveMap.setCurrentDirectory(QStringLiteral("C:\\PRG\\"));
+    state.giLang = 2000;
+    state.giInstal = 2;
+    state.gsDrive = QStringLiteral("C:");
+    state.gvRepPrg = QStringLiteral("C:\\PRG\\");
+    state.gvRepTravail = QStringLiteral("C:\\QDQD\\");
+    state.prompter = &prompter;
+    state.driveMap = &driveMap;
+    auto connection = dbase::Connection::open(prg());
+    EXPECT_TRUE(connection.ok());
+    if (connection)
+        state.gcnPrg = std::move(*connection);
+}
+
+void writeStock(const QString &directory, const std::vector<parts::StockPart> &parts)
+{
+    const QString dbf = QDir(directory).filePath(QStringLiteral("STOCK.DBF"));
+    ASSERT_TRUE(parts::StockFileWriter::write(dbf, parts).ok());
+    ASSERT_TRUE(parts::buildStockIndex(dbf, QDir(directory).filePath(QStringLiteral("STOCK.NTX"))).ok());
 }
 
 QByteArray readFile(const QString &path)

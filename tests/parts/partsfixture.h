@@ -2,10 +2,14 @@
 
 #include "parts/partssink.h"
 #include "parts/stockfile.h"
+#include "platform/drivemap.h"
+#include "scriptedprompter.h"
+#include "startup/appstate.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <vector>
 
@@ -42,6 +46,23 @@ QStringList expectedLines(const std::vector<StoredRecord> &records, const QStrin
 // Copies STOCK.DBF and STOCK.NTX of a fixture folder under tests/parts/data into a directory.
 void copyFixture(const QString &name, const QString &directory);
 QString fixturePath(const QString &name, const QString &file);
+
+// A store drive C: in a temporary folder, with its \PRG\ directory holding a copy of a fixture's
+// parts file, and the program's state over it: English strings, a scripted prompter, the drive
+// map and the connection gcnPrg over \PRG\.
+struct StoreDrive
+{
+    explicit StoreDrive(const QString &fixture);
+    QString prg() const { return root.filePath(QStringLiteral("PRG")); }
+
+    QTemporaryDir root;
+    platform::DriveMap driveMap;
+    testsupport::ScriptedPrompter prompter;
+    startup::AppState state;
+};
+
+// Writes STOCK.DBF and its index in a directory from the parts given.
+void writeStock(const QString &directory, const std::vector<parts::StockPart> &parts);
 
 QByteArray readFile(const QString &path);
 void writeFile(const QString &path, const QByteArray &bytes);

@@ -77,11 +77,11 @@ std::vector<Entry> walkIndex(const QByteArray &ntx, int *height)
     return entries;
 }
 
-std::vector<Entry> expectedEntries(const QString &dbfPath)
+std::vector<Entry> expectedEntries(const QString &dbfPath, bool withDeleted = false)
 {
     std::vector<Entry> entries;
     for (const auto &record : partstest::readRecords(dbfPath)) {
-        if (record.bytes[0] != '*')
+        if (withDeleted || record.bytes[0] != '*')
             entries.push_back({record.key(), record.recordNumber});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
@@ -240,6 +240,25 @@ TEST(StockIndex, AnIndependentReaderListsEveryRecordInKeyOrder)
         ASSERT_TRUE(listed);
         EXPECT_EQ(*listed, expectedEntries(partstest::fixturePath(name, QStringLiteral("STOCK.DBF"))));
     }
+    // The fixtures built by insertion, deleted records included, as the independent reader sees them.
+    for (const QString &name : {QStringLiteral("inserted-leaf"), QStringLiteral("inserted-random"),
+                                QStringLiteral("inserted-ascending")}) {
+        SCOPED_TRACE(name.toStdString());
+        const auto listed = listWithPerl(partstest::fixturePath(name, QStringLiteral("STOCK.NTX")));
+        ASSERT_TRUE(listed);
+        EXPECT_EQ(*listed, expectedEntries(partstest::fixturePath(name, QStringLiteral("STOCK.DBF")), true));
+    }
+    // Our index over data files another program wrote.
+    for (const QString &name : {QStringLiteral("inserted-leaf"), QStringLiteral("inserted-random")}) {
+        SCOPED_TRACE(name.toStdString());
+        QTemporaryDir dir;
+        const QString ntx = dir.filePath(QStringLiteral("STOCK.NTX"));
+        const QString dbf = partstest::fixturePath(name, QStringLiteral("STOCK.DBF"));
+        ASSERT_TRUE(parts::buildStockIndex(dbf, ntx).ok());
+        const auto listed = listWithPerl(ntx);
+        ASSERT_TRUE(listed);
+        EXPECT_EQ(*listed, expectedEntries(dbf));
+    }
     // A four-level tree with deleted records left out.
     QTemporaryDir dir;
     const QString dbf = dir.filePath(QStringLiteral("STOCK.DBF"));
@@ -256,4 +275,31 @@ TEST(StockIndex, AnIndependentReaderListsEveryRecordInKeyOrder)
     const auto listed = listWithPerl(dir.filePath(QStringLiteral("STOCK.NTX")));
     ASSERT_TRUE(listed);
     EXPECT_EQ(*listed, expectedEntries(dbf));
+}
+
+// The fixtures built by insertion come from make-inserted-fixtures.pl (the Perl XBase module
+// writes their data files); running it again gives the same indexes.
+TEST(StockIndex, InsertedFixturesAreTheScriptsOutput)
+{
+    if (!perlReaderAvailable())
+        GTEST_SKIP() << "the Perl XBase module (Debian libdbd-xbase-perl) is not installed";
+    QTemporaryDir dir;
+    QProcess perl;
+    perl.start(QStringLiteral("perl"), {partstest::fixturePath(QString(), QStringLiteral("make-inserted-fixtures.pl")), dir.path()});
+    ASSERT_TRUE(perl.waitForFinished(120000));
+    ASSERT_EQ(perl.exitCode(), 0) << perl.readAllStandardError().toStdString();
+    for (const QString &name : {QStringLiteral("inserted-leaf"), QStringLiteral("inserted-random"),
+                                QStringLiteral("inserted-ascending")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(partstest::readFile(QDir(dir.filePath(name)).filePath(QStringLiteral("STOCK.NTX"))),
+                  partstest::readFile(partstest::fixturePath(name, QStringLiteral("STOCK.NTX"))));
+        // The data files differ only in the date of their last change (header bytes 1 to 3).
+        QByteArray made = partstest::readFile(QDir(dir.filePath(name)).filePath(QStringLiteral("STOCK.DBF")));
+        QByteArray committed = partstest::readFile(partstest::fixturePath(name, QStringLiteral("STOCK.DBF")));
+        ASSERT_GT(made.size(), 4);
+        ASSERT_EQ(made.size(), committed.size());
+        made.replace(1, 3, QByteArray(3, '\0'));
+        committed.replace(1, 3, QByteArray(3, '\0'));
+        EXPECT_EQ(made, committed);
+    }
 }

@@ -33,6 +33,9 @@ TEST(LenientNumber, ReadsTheNumberATextBeginsWith)
         {"e5", 0.0},               // an exponent needs a number before it
         {"5000", 5000.0},
         {"1\r2", 1.0},             // a carriage return is not ignored
+        {"1e400", std::numeric_limits<double>::infinity()}, // too large for a double: no wrap, no garbage
+        {"-1e400", -std::numeric_limits<double>::infinity()},
+        {"1e-400", 0.0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

@@ -3,10 +3,14 @@
 #include "dbase/connection.h"
 #include "dbase/filelock.h"
 #include "dbase/table.h"
+#include "platform/drivemap.h"
 #include "platform/filenames.h"
 #include "printers.h"
+#include "resources/strings.h"
 #include "scriptedprompter.h"
 #include "startup/appstate.h"
+#include "startup/frmsplash.h"
+#include "startup/mdifrmmain.h"
 #include "startup/pricetables.h"
 
 #include <QDir>
@@ -45,8 +49,9 @@ struct CatalogueRow
 
 dbase::Value text(const char *value) { return value ? dbase::Value(QString::fromLatin1(value)) : dbase::Value(); }
 
-// PRIXLIST as the store system delivers it: the 45 columns, with types of its own choosing.
-std::vector<dbase::FieldInfo> deliveredPriceListLayout()
+// PRIXLIST as the store system delivers it: the 45 columns, with types of its own choosing. With
+// `memo`, PLUSDISPO is a memo field, so the table is a pair of files.
+std::vector<dbase::FieldInfo> deliveredPriceListLayout(bool memo = false)
 {
     std::vector<dbase::FieldInfo> fields;
     for (int position = 0; position < prixlist::deliveredFieldCount; ++position) {
@@ -58,9 +63,11 @@ std::vector<dbase::FieldInfo> deliveredPriceListLayout()
         case prixlist::ChDesc1:
         case prixlist::ChDesc2:
         case prixlist::ChCout:
-        case prixlist::PlusDispo:
         case prixlist::LFamille:
             field = {name, 'L', 1, 0};
+            break;
+        case prixlist::PlusDispo:
+            field = memo ? dbase::FieldInfo{name, 'M', 10, 0} : dbase::FieldInfo{name, 'L', 1, 0};
             break;
         case prixlist::DateEff:
         case prixlist::DateStk:
@@ -96,7 +103,8 @@ std::vector<dbase::FieldInfo> deliveredPriceListLayout()
     return fields;
 }
 
-std::vector<dbase::Value> priceListValues(const ListRow &row, int index, bool withCatno, const char *catno)
+std::vector<dbase::Value> priceListValues(const ListRow &row, int index, bool withCatno, const char *catno,
+                                          bool memo = false)
 {
     std::vector<dbase::Value> values(size_t(prixlist::deliveredFieldCount + (withCatno ? 1 : 0)));
     values[prixlist::Utiliser] = row.utiliser ? dbase::Value(*row.utiliser) : dbase::Value();
@@ -110,6 +118,8 @@ std::vector<dbase::Value> priceListValues(const ListRow &row, int index, bool wi
     values[prixlist::subGroupPosition(3)] = dbase::Value(QStringLiteral("SG3"));
     values[prixlist::subGroupPctPosition(3)] = dbase::Value(4.5);
     values[prixlist::FicFamille] = dbase::Value(QStringLiteral("FAM%1").arg(index));
+    if (memo)
+        values[prixlist::PlusDispo] = dbase::Value(QStringLiteral("Note %1 ").arg(index).repeated(40));
     if (withCatno)
         values[prixlist::Catno] = text(catno);
     return values;
@@ -140,15 +150,16 @@ class Store
 {
 public:
     Store(const std::vector<ListRow> &lists, const std::vector<CatalogueRow> &catalogues, bool withCatno = false,
-          const std::vector<const char *> &catnos = {})
+          const std::vector<const char *> &catnos = {}, bool memo = false)
     {
         EXPECT_TRUE(m_dir.isValid());
-        std::vector<dbase::FieldInfo> listFields = deliveredPriceListLayout();
+        std::vector<dbase::FieldInfo> listFields = deliveredPriceListLayout(memo);
         if (withCatno)
             listFields.push_back({QStringLiteral("CATNO"), 'C', 254, 0});
         std::vector<std::vector<dbase::Value>> listRows;
         for (size_t i = 0; i < lists.size(); ++i)
-            listRows.push_back(priceListValues(lists[i], int(i), withCatno, i < catnos.size() ? catnos[i] : nullptr));
+            listRows.push_back(
+                priceListValues(lists[i], int(i), withCatno, i < catnos.size() ? catnos[i] : nullptr, memo));
         writeTable(file(QStringLiteral("PRIXLIST.DBF")), listFields, listRows);
 
         std::vector<dbase::FieldInfo> catalogueFields = {
@@ -175,6 +186,7 @@ public:
         }
         writeTable(file(QStringLiteral("CATALIST.DBF")), catalogueFields, catalogueRows);
         m_originalPriceList = fileBytes(file(QStringLiteral("PRIXLIST.DBF")));
+        m_originalMemo = fileBytes(file(QStringLiteral("PRIXLIST.DBT")));
 
         host.setProgress = [this](const QString &text) { progress.append(text); };
         host.showErrorWindow = [this] { errorWindows.append(state.gsErrMsg); };
@@ -188,6 +200,7 @@ public:
 
     QString file(const QString &name) const { return QDir(m_dir.path()).filePath(name); }
     QByteArray originalPriceList() const { return m_originalPriceList; }
+    QByteArray originalMemo() const { return m_originalMemo; }
 
     void openData()
     {
@@ -272,6 +285,7 @@ private:
 
     QTemporaryDir m_dir;
     QByteArray m_originalPriceList;
+    QByteArray m_originalMemo;
 };
 
 TEST(ConvertNormal, ATableWithCatnoIsOnlyRequeried)
@@ -310,6 +324,34 @@ TEST(ConvertNormal, ATableWithCatnoIsOnlyRequeried)
     EXPECT_EQ(store.state.grsPrixList->recordCount(), rowsBefore + 1);
     EXPECT_TRUE(store.errorWindows.isEmpty());
     EXPECT_FALSE(store.state.gbClosing);
+}
+
+TEST(ConvertNormal, TheOptionsWorkingDirectoryGetsTheProgramTheConnectionKeepsTheTables)
+{
+    // The options dialog pointed the working directory at another drive after the data was opened:
+    // the delivered program is installed there, while the tables converted are the connection's.
+    Store store({{"L1", "AB", true}}, {{"12", "A", true, {{1, "AB"}}, {}}});
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    QFile delivered(QDir(other.path()).filePath(QStringLiteral("QUELVARI.NEW")));
+    ASSERT_TRUE(delivered.open(QIODevice::WriteOnly));
+    delivered.write("new program");
+    delivered.close();
+    platform::DriveMap drives;
+    drives.setDrive(QLatin1Char('D'), other.path());
+    store.state.driveMap = &drives;
+    store.state.gvRepTravail = QStringLiteral("D:\\");
+    store.openData();
+    store.prompter.expectMessage(Answer::Ok);
+    store.prompter.expectMessage(Answer::Ok);
+
+    EXPECT_TRUE(Convert(store.state, store.host, false));
+
+    EXPECT_EQ(drives.currentDirectory(), QStringLiteral("D:\\"));
+    EXPECT_EQ(fileBytes(QDir(other.path()).filePath(QStringLiteral("QUELVARI.EXE"))), QByteArray("new program"));
+    EXPECT_FALSE(QFile::exists(store.file(QStringLiteral("QUELVARI.EXE"))));
+    EXPECT_EQ(store.catnos().value(QStringLiteral("L1")), QStringLiteral("12;"));
+    EXPECT_TRUE(QDir(other.path()).entryList({QStringLiteral("*.DBF")}).isEmpty());
 }
 
 // The catalogue memberships a conversion builds, over small stores.
@@ -435,6 +477,7 @@ TEST(ConvertNormal, AnAppendPastTheLimitIsSkippedAndReported)
     EXPECT_TRUE(store.errorWindows.front().startsWith(QLatin1String("errConvert: \n")));
     EXPECT_TRUE(store.errorWindows.front().contains(QLatin1String("L1")));
     EXPECT_TRUE(store.errorWindows.front().contains(QLatin1String("163")));
+    EXPECT_TRUE(store.errorWindows.front().contains(QLatin1String("Liste L1 :"))) << "in the clerk's language";
     EXPECT_EQ(store.progress.size(), 64);
     EXPECT_EQ(store.prompter.texts().back(), store.state.str(81)) << "the conversion went on";
 }
@@ -505,56 +548,70 @@ TEST(ConvertFull, ThenNormalRebuildsCatno)
 }
 
 // A conversion that fails at any file step, in either mode, leaves PRIXLIST.DBF as it was: readable,
-// in its old layout, with all its rows. A failed delete of the old work copy is met by the statement
-// after it and may let the conversion finish; then the table is the converted one.
+// in its old layout, with all its rows, and with its memo file when it has one. A failed delete of
+// the old work copy is met by the statement after it and may let the conversion finish; then the
+// table is the converted one.
 TEST(ConvertInterrupted, EveryFileStepLeavesACompletePriceList)
 {
     for (const bool full : {false, true}) {
-        const auto makeStore = [full] {
-            auto store = std::make_unique<Store>(
-                std::vector<ListRow>{{"L1", "AB", true}, {"L2", "CD", true}, {"L3", "AB", false}},
-                std::vector<CatalogueRow>{{"12", "A", true, {{1, "AB"}}, {}}}, full,
-                std::vector<const char *>{"12;", nullptr, nullptr});
-            QFile stale(store->file(QStringLiteral("PRIXTEMP.DBF")));
-            EXPECT_TRUE(stale.open(QIODevice::WriteOnly));
-            stale.write("left over by an earlier run");
-            stale.close();
-            store->openData();
-            for (int i = 0; i < 2; ++i)
-                store->prompter.expectMessage(Answer::Ok);
-            return store;
-        };
-        // A run that goes through gives the steps.
-        QStringList steps;
-        {
-            const auto store = makeStore();
-            Convert(store->state, store->host, full);
-            steps = store->steps;
-            ASSERT_TRUE(store->errorWindows.isEmpty()) << store->errorWindows.join(QLatin1Char('\n')).toStdString();
-        }
-        ASSERT_GE(steps.size(), full ? 3 : 2);
-
-        for (int failing = 0; failing < steps.size(); ++failing) {
-            SCOPED_TRACE((full ? "full: " : "normal: ") + steps[failing].toStdString());
-            const auto store = makeStore();
-            store->failStep = failing;
-
-            Convert(store->state, store->host, full);
-
-            const auto prix = store->table(QStringLiteral("PRIXLIST.DBF"));
-            ASSERT_TRUE(prix);
-            EXPECT_EQ(store->catnos().keys(),
-                      QStringList({QStringLiteral("L1"), QStringLiteral("L2"), QStringLiteral("L3")}));
-            if (!store->errorWindows.isEmpty()) {
-                EXPECT_TRUE(store->errorWindows.front().startsWith(QStringLiteral("errConvert: \n")
-                                                                   + store->state.str(137) + QLatin1Char('\n')));
-                EXPECT_EQ(fileBytes(store->file(QStringLiteral("PRIXLIST.DBF"))), store->originalPriceList());
-                EXPECT_EQ(store->frameUnloads, 0);
-            } else {
-                EXPECT_TRUE(steps[failing].startsWith(QLatin1String("Delete"))) << "only a delete may fail unseen";
-                EXPECT_EQ(prix->fieldCount(), full ? prixlist::deliveredFieldCount : prixlist::fieldCount);
+        for (const bool memo : {false, true}) {
+            const auto makeStore = [full, memo] {
+                auto store = std::make_unique<Store>(
+                    std::vector<ListRow>{{"L1", "AB", true}, {"L2", "CD", true}, {"L3", "AB", false}},
+                    std::vector<CatalogueRow>{{"12", "A", true, {{1, "AB"}}, {}}}, full,
+                    std::vector<const char *>{"12;", nullptr, nullptr}, memo);
+                QFile stale(store->file(QStringLiteral("PRIXTEMP.DBF")));
+                EXPECT_TRUE(stale.open(QIODevice::WriteOnly));
+                stale.write("left over by an earlier run");
+                stale.close();
+                store->openData();
+                for (int i = 0; i < 2; ++i)
+                    store->prompter.expectMessage(Answer::Ok);
+                return store;
+            };
+            const std::string mode = std::string(full ? "full" : "normal") + (memo ? " with memo: " : ": ");
+            // A run that goes through gives the steps.
+            QStringList steps;
+            {
+                const auto store = makeStore();
+                Convert(store->state, store->host, full);
+                steps = store->steps;
+                ASSERT_TRUE(store->errorWindows.isEmpty())
+                    << mode << store->errorWindows.join(QLatin1Char('\n')).toStdString();
+                if (memo) {
+                    const auto prix = store->table(QStringLiteral("PRIXLIST.DBF"));
+                    ASSERT_TRUE(prix);
+                    EXPECT_EQ(prix->value(1, prixlist::PlusDispo).toString(),
+                              QStringLiteral("Note 1 ").repeated(40))
+                        << mode << "the memo texts come along";
+                }
             }
-            EXPECT_FALSE(QFile::exists(store->file(QStringLiteral("PRIXNEW.DBF"))));
+            ASSERT_GE(steps.size(), full ? 3 : 2) << mode;
+
+            for (int failing = 0; failing < steps.size(); ++failing) {
+                SCOPED_TRACE(mode + steps[failing].toStdString());
+                const auto store = makeStore();
+                store->failStep = failing;
+
+                Convert(store->state, store->host, full);
+
+                const auto prix = store->table(QStringLiteral("PRIXLIST.DBF"));
+                ASSERT_TRUE(prix);
+                EXPECT_EQ(store->catnos().keys(),
+                          QStringList({QStringLiteral("L1"), QStringLiteral("L2"), QStringLiteral("L3")}));
+                if (!store->errorWindows.isEmpty()) {
+                    EXPECT_TRUE(store->errorWindows.front().startsWith(QStringLiteral("errConvert: \n")
+                                                                       + store->state.str(137) + QLatin1Char('\n')));
+                    EXPECT_EQ(fileBytes(store->file(QStringLiteral("PRIXLIST.DBF"))), store->originalPriceList());
+                    EXPECT_EQ(fileBytes(store->file(QStringLiteral("PRIXLIST.DBT"))), store->originalMemo());
+                    EXPECT_EQ(store->frameUnloads, 0);
+                } else {
+                    EXPECT_TRUE(steps[failing].startsWith(QLatin1String("Delete"))) << "only a delete may fail unseen";
+                    EXPECT_EQ(prix->fieldCount(), full ? prixlist::deliveredFieldCount : prixlist::fieldCount);
+                }
+                EXPECT_FALSE(QFile::exists(store->file(QStringLiteral("PRIXNEW.DBF"))));
+                EXPECT_FALSE(QFile::exists(store->file(QStringLiteral("PRIXLIST.DBT.OLD"))));
+            }
         }
     }
 }
@@ -585,6 +642,106 @@ TEST(ConvertInterrupted, NoConnectionIsAnErrorNotACrash)
     EXPECT_FALSE(Convert(store.state, store.host, true));
     EXPECT_EQ(store.errorWindows.size(), 2);
     EXPECT_EQ(store.frameUnloads, 0);
+}
+
+// The boxes the clerk sees: which buttons and icon each one has, and the title they leave to the
+// application.
+TEST(ConvertBoxes, EachBoxHasItsButtonsAndIcon)
+{
+    class Recorder final : public platform::Prompter
+    {
+    public:
+        Answer message(const QString &text, const QString &title, Buttons buttons, Icon icon) override
+        {
+            seen.push_back({text, title, buttons, icon});
+            return answers.empty() ? Answer::Ok : answers.takeFirst();
+        }
+        std::optional<QString> input(const QString &, const QString &, const QString &) override
+        {
+            ADD_FAILURE() << "the conversion asks for no text";
+            return std::nullopt;
+        }
+        struct Box
+        {
+            QString text, title;
+            Buttons buttons;
+            Icon icon;
+        };
+        std::vector<Box> seen;
+        QList<Answer> answers;
+    };
+    using Buttons = platform::Prompter::Buttons;
+    using Icon = platform::Prompter::Icon;
+    struct Case
+    {
+        const char *why;
+        bool full;
+        QList<Answer> answers;
+        std::vector<std::tuple<int, Buttons, Icon>> boxes; // string, buttons, icon
+    };
+    const Case cases[] = {
+        {"normal, accepted", false, {Answer::Ok, Answer::Ok},
+         {{80, Buttons::OkCancel, Icon::None}, {81, Buttons::Ok, Icon::None}}},
+        {"normal, refused", false, {Answer::Cancel},
+         {{80, Buttons::OkCancel, Icon::None}, {82, Buttons::Ok, Icon::None}}},
+        {"full", true, {}, {{133, Buttons::Ok, Icon::Information}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        for (const qint16 language : {qint16(1000), qint16(2000)}) {
+            Store store({{"L1", "AB", true}}, {{"12", "A", true, {{1, "AB"}}, {}}});
+            Recorder recorder;
+            recorder.answers = c.answers;
+            store.state.prompter = &recorder;
+            store.state.giLang = language;
+            store.openData();
+            Convert(store.state, store.host, c.full);
+            ASSERT_EQ(recorder.seen.size(), c.boxes.size());
+            for (std::size_t i = 0; i < c.boxes.size(); ++i) {
+                const auto &[string, buttons, icon] = c.boxes[i];
+                EXPECT_EQ(recorder.seen[i].text, store.state.str(string));
+                EXPECT_TRUE(recorder.seen[i].title.isEmpty());
+                EXPECT_EQ(recorder.seen[i].buttons, buttons) << string;
+                EXPECT_EQ(recorder.seen[i].icon, icon) << string;
+            }
+        }
+    }
+    EXPECT_EQ(resources::loadString(2000, 80), QStringLiteral("Click OK to begin conversion."));
+    EXPECT_EQ(resources::loadString(1000, 133),
+              QStringLiteral("Le programme va se terminer pour débuter la conversion."));
+    EXPECT_EQ(resources::loadString(2000, 137), QStringLiteral("An error has occur"));
+}
+
+// The running program's windows: the progress goes to the splash, the frame is unloaded, errors go
+// to the error window with the contact line.
+TEST(ConvertWindows, TheSplashTheFrameAndTheErrorWindowTakePart)
+{
+    Store store({{"L1", "AB", true}}, {{"12", "A", true, {{1, "AB"}}, {}}, {"7", "B", false, {}, {}}});
+    store.openData();
+    frmSplash splash(store.state);
+    store.state.splashWindow = &splash;
+    store.prompter.expectMessage(Answer::Ok);
+    store.prompter.expectMessage(Answer::Ok);
+    EXPECT_TRUE(Convert(store.state, false));
+    EXPECT_EQ(splash.status(), store.state.str(73) + QStringLiteral("...100%"));
+
+    MDIfrmMain frame(store.state);
+    frame.show();
+    store.state.frameWindow = &frame;
+    store.prompter.expectMessage(Answer::Ok); // string 133
+    EXPECT_FALSE(Convert(store.state, true));
+    EXPECT_TRUE(store.state.gbClosing);
+    EXPECT_FALSE(frame.isVisible()) << "the frame was unloaded";
+
+    QStringList shown;
+    store.state.showErrorWindow = [&shown](const QString &text) { shown.append(text); };
+    store.state.gvContact = QStringLiteral("Contact line");
+    store.state.gcnListes.reset();
+    store.prompter.expectMessage(Answer::Ok);
+    EXPECT_FALSE(Convert(store.state, true));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.front().startsWith(QStringLiteral("errConvert: \n") + store.state.str(137)));
+    EXPECT_TRUE(shown.front().endsWith(QStringLiteral("Contact line")));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "startup/frmoptions.h"
 
+#include "platform/drivemap.h"
 #include "resources/hiddenstrings.h"
 #include "startup/appstate.h"
 #include "startup/twips.h"
@@ -9,10 +10,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -169,6 +173,25 @@ TEST_F(OptionsDialog, IsLaidOutInTwipsAtTheScreensRatio)
     // Controls of the frame are placed inside it.
     EXPECT_EQ(control<QWidget>("txtPort")->geometry(), startup::twipsToPixels(3600, 1320, 1695, 315, dpi));
     EXPECT_EQ(control<QWidget>("txtPort")->parentWidget(), control<QWidget>("Frame1"));
+}
+
+TEST_F(OptionsDialog, EveryCaptionFitsItsControlInBothLanguages)
+{
+    for (const qint16 language : {qint16(1000), qint16(2000)}) {
+        SCOPED_TRACE(language);
+        state.giLang = language;
+        open();
+        const QRect frame = control<QWidget>("Frame1")->contentsRect();
+        for (const char *name : {"lblLangue", "lblRepTravail", "lblIP", "lblPort", "chkSelection", "chkSauve",
+                                 "cmdOK", "cmdCancel", "cmdDefault"}) {
+            SCOPED_TRACE(name);
+            QWidget *widget = control<QWidget>(name);
+            EXPECT_GE(widget->width(), widget->sizeHint().width()) << "caption cut short";
+            if (widget->parentWidget() == control<QWidget>("Frame1")) {
+                EXPECT_TRUE(frame.contains(widget->geometry())) << "sticks out of the frame";
+            }
+        }
+    }
 }
 
 TEST(Twips, ConvertAtTheScreensRatioRoundingHalvesToEven)
@@ -392,6 +415,37 @@ TEST_F(OptionsDialog, EveryWayOutOfTheDirectoryBoxRunsTheCheck)
         if (dialog->isVisible())
             dialog->reject();
     }
+}
+
+TEST_F(OptionsDialog, WithoutItsOwnTestTheDirectoryIsLookedForOnTheStoreDrive)
+{
+    QTemporaryDir drive;
+    ASSERT_TRUE(drive.isValid());
+    ASSERT_TRUE(QDir(drive.path()).mkpath(QStringLiteral("qdqd")));
+    QFile markerFile(QDir(drive.path()).filePath(QStringLiteral("qdqd/") + marker.toLower()));
+    ASSERT_TRUE(markerFile.open(QIODevice::WriteOnly));
+    markerFile.close();
+    platform::DriveMap drives;
+    drives.setDrive(QLatin1Char('C'), drive.path());
+    state.driveMap = &drives;
+    state.gvRepTravail = otherDir;
+
+    for (const QString &text : {QStringLiteral("C:\\NOWHERE\\"), workDir}) {
+        SCOPED_TRACE(text.toStdString());
+        prompter.clear();
+        dialog = std::make_unique<FrmOptions>(state);
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        typeDirectory(text);
+        const bool found = text == workDir;
+        if (!found)
+            prompter.expectMessage(Answer::Ok);
+        click("cmdOK");
+        EXPECT_EQ(dialog->isVisible(), !found);
+        EXPECT_EQ(prompter.asked().size(), found ? 0u : 1u);
+    }
+    EXPECT_EQ(state.gvRepTravail, workDir);
 }
 
 TEST_F(OptionsDialog, DirectoryIsCheckedOnlyOnceTheFocusWasInIt)

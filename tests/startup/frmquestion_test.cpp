@@ -1,5 +1,7 @@
 #include "startup/frmquestion.h"
 
+#include "dbase/connection.h"
+#include "dbase/table.h"
 #include "startup/appstate.h"
 #include "startup/datacombo.h"
 
@@ -10,7 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -194,6 +198,31 @@ TEST_F(QuestionBox, ButtonCaptionsFollowTheLanguage)
     }
 }
 
+TEST_F(QuestionBox, TheCaptionsListActivationWritesFitInBothLanguages)
+{
+    for (const qint16 language : {qint16(1000), qint16(2000)}) {
+        SCOPED_TRACE(language);
+        state.giLang = language;
+        FrmQuestion box(state);
+        box.TitreFenetre(QStringLiteral("FREINS ET SUSPENSION 2004"));
+        box.lblDepartement()->setText(state.str(13));
+        for (const int entry : {10, 14, 63}) { // group code, supplier, matrix
+            box.lblEntree()->setText(state.str(entry));
+            EXPECT_GE(box.lblEntree()->width(), box.lblEntree()->sizeHint().width()) << entry;
+        }
+        for (const int option : {144, 145}) {
+            box.chkOption()->setText(state.str(option));
+            EXPECT_GE(box.chkOption()->width(), box.chkOption()->sizeHint().width()) << option;
+        }
+        QWidget *const fixed[] = {box.lblEntete(), box.lblDepartement(), box.lblBouton(0), box.lblBouton(1),
+                                  box.lblBouton(2)};
+        for (QWidget *widget : fixed) {
+            EXPECT_GE(widget->width(), widget->sizeHint().width()) << widget->objectName().toStdString();
+            EXPECT_TRUE(box.form()->rect().contains(widget->geometry())) << widget->objectName().toStdString();
+        }
+    }
+}
+
 TEST_F(QuestionBox, HoverHighlightsOneLabelButtonAndTheBackgroundClearsIt)
 {
     FrmQuestion box(state);
@@ -254,6 +283,47 @@ TEST(DepartmentCombo, ShowsOneFieldAndBindsAnother)
     combo.clearRows();
     EXPECT_EQ(combo.count(), 0);
     EXPECT_EQ(combo.boundText(), QStringLiteral("C"));
+}
+
+TEST_F(QuestionBox, DepartmentComboShowsTheDepartmentsAndAnswersWithTheirCode)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto builder = dbase::TableBuilder::create({{QStringLiteral("CODEP"), 'C', 2, 0},
+                                                {QStringLiteral("DESCR"), 'C', 20, 0}});
+    ASSERT_TRUE(builder);
+    for (const auto &[code, description] : {std::pair{"F", "Freins"}, {"MO", "Moteur"}, {"C", "Carrosserie"}})
+        ASSERT_TRUE(builder->addRow({dbase::Value(QLatin1String(code)), dbase::Value(QLatin1String(description))}));
+    ASSERT_TRUE(builder->save(QDir(dir.path()).filePath(QStringLiteral("DEPART.DBF")), true));
+    auto connection = dbase::Connection::open(dir.path());
+    ASSERT_TRUE(connection);
+    auto departments = (*connection)->openRecordset(QStringLiteral("SELECT TOP 13 * FROM DEPART"));
+    ASSERT_TRUE(departments) << departments.error().message.toStdString();
+    state.grsDepart = std::move(*departments);
+    state.grsDepart->moveLast(); // the shared rows keep their place
+
+    FrmQuestion box(state);
+    DataCombo *combo = box.cmbDepart(); // loading fills the list
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("Freins"));
+    EXPECT_EQ(combo->itemText(2), QStringLiteral("Carrosserie"));
+    EXPECT_EQ(state.grsDepart->value(QStringLiteral("CODEP")).toString(), QStringLiteral("C"));
+
+    // The caller sets the code, the clerk chooses by description, the caller reads the code back.
+    combo->setBoundText(QStringLiteral("F"));
+    showWhile(box, [&] {
+        EXPECT_EQ(combo->currentText(), QStringLiteral("Freins"));
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down);
+        click(box.lblBouton(0));
+    });
+    EXPECT_EQ(box.cmbDepart()->currentText(), QStringLiteral("Moteur"));
+    EXPECT_EQ(box.cmbDepart()->boundText(), QStringLiteral("MO"));
+
+    // Filled again on demand, the list is the same and the code stays.
+    ASSERT_TRUE(box.MPSetupCombo().ok());
+    EXPECT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->boundText(), QStringLiteral("MO"));
 }
 
 TEST_F(QuestionBox, DepartmentComboIsEmptyWithoutDepartments)

@@ -93,21 +93,26 @@ TEST(SplitterDrag, VerticalBarMovesPanesAndStopsAtItsLimits)
 
 TEST(SplitterDrag, HorizontalBarResizesAllThreePanes)
 {
+    // picConfig starts 3980 high (5630 - 1200 - 30 pixels). A release that would make it negative
+    // is refused like any size the window cannot take, so it keeps its height then, and the two
+    // boxes of the other tabs follow from that height.
     struct Case
     {
         const char *why;
         double dy;
         int barTop;
+        int configHeight;
     };
     const Case cases[] = {
-        {"keyboard down", 120, 3280 + 120},
-        {"keyboard up, but not above 2050", -1300, 2050},
-        {"below outer height - 1000", 9000, 9000 - 1000},
+        {"keyboard down", 120, 3280 + 120, 3980 - 120},
+        {"keyboard up, but not above 2050", -1300, 2050, 3980 + 1230},
+        {"down 3000: the panel shrinks with pane 2", 3000, 3280 + 3000, 3980 - 3000},
+        {"below outer height - 1000: the panel would go negative", 9000, 9000 - 1000, 3980},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
         PaneLayout l = workedExample();
-        const int configBefore = l.picConfig.height;
+        ASSERT_EQ(l.picConfig.height, 3980);
         SplitterDrag d;
         drag(d, l, 1, 0, c.dy);
         const int moved = c.barTop - 3280;
@@ -117,10 +122,21 @@ TEST(SplitterDrag, HorizontalBarResizesAllThreePanes)
         EXPECT_EQ(l.pane[0].height, 2450 + moved);
         EXPECT_EQ(l.pane[1].height, l.pane[0].height);
         EXPECT_EQ(l.bar[0].height, l.pane[2].top - 80 - 840);
-        EXPECT_EQ(l.picConfig.height, configBefore - moved);
+        EXPECT_EQ(l.picConfig.height, c.configHeight);
         EXPECT_EQ(l.rtxBulletinsHeight, l.picConfig.height - 23 * 15);
         EXPECT_EQ(l.lstPiecesHeight, l.picConfig.height - 45 * 15);
     }
+}
+
+TEST(SplitterDrag, BoxesBelowTheirMarginKeepTheirHeight)
+{
+    // A panel lower than 45 pixels cannot give the parts list a height: the list keeps the one it had.
+    PaneLayout l = workedExample();
+    SplitterDrag d;
+    drag(d, l, 1, 0, 3980 - 400); // picConfig 400 high: bulletins 55, parts list refused
+    EXPECT_EQ(l.picConfig.height, 400);
+    EXPECT_EQ(l.rtxBulletinsHeight, 400 - 345);
+    EXPECT_EQ(l.lstPiecesHeight, 3980 - 675);
 }
 
 TEST(SplitterDrag, OtherButtonEndsTheDrag)

@@ -1,14 +1,12 @@
 #include "companion.h"
 
 #include "dbase/connection.h"
+#include "dbase/filelock.h"
 #include "dbase/recordset.h"
 #include "platform/filenames.h"
 #include "resources/hiddenstrings.h"
 
-#if __has_include("parts/partchanges.h")
 #include "parts/partchanges.h"
-#define COMPANION_HAS_PART_CHANGES 1
-#endif
 
 #include <QDateTime>
 #include <QDir>
@@ -18,6 +16,7 @@
 #include <QSaveFile>
 
 #include <cstdio>
+#include <memory>
 
 namespace companion {
 
@@ -60,11 +59,36 @@ Result<QString> codeAsFileName(const QString &code)
     return code.toUpper();
 }
 
-// Moves `from` over `to`, replacing it in one step.
+// Moves `from` over `to`, replacing it in one step. A `to` that exists is first taken under the
+// data layer's exclusive lock, so a table another program holds, or is reading at this moment, is
+// not replaced under it: the move then fails as Locked and nothing changes.
 Result<void> moveOver(const QString &from, const QString &to)
 {
+    std::unique_ptr<dbase::FileLock> held;
+    if (QFileInfo::exists(to)) {
+        auto locked = dbase::FileLock::acquire(to, dbase::FileLock::Mode::Exclusive);
+        if (!locked)
+            return locked.error();
+        held = std::move(*locked);
+    }
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         return failure(Error::Code::Io, QStringLiteral("cannot move %1 to %2").arg(from, to));
+    return {};
+}
+
+// Writes `bytes` as the file `to`, whole or not at all, under the same rule as moveOver.
+Result<void> writeOver(const QString &to, const QByteArray &bytes)
+{
+    std::unique_ptr<dbase::FileLock> held;
+    if (QFileInfo::exists(to)) {
+        auto locked = dbase::FileLock::acquire(to, dbase::FileLock::Mode::Exclusive);
+        if (!locked)
+            return locked.error();
+        held = std::move(*locked);
+    }
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        return failure(Error::Code::Io, QStringLiteral("cannot write %1").arg(QFileInfo(to).fileName()));
     return {};
 }
 
@@ -221,17 +245,12 @@ Result<QString> checkWorkingDirectory(const Run &run)
 
 Result<QString> applyPartChanges(const Run &run, bool replacements)
 {
-#ifdef COMPANION_HAS_PART_CHANGES
     const auto applied = replacements ? parts::applyReplacements(run.programDirectory)
                                       : parts::applyDeletions(run.programDirectory);
     if (!applied)
         return applied.error();
-    return replacements ? QStringLiteral("part numbers replaced") : QStringLiteral("part numbers deleted");
-#else
-    Q_UNUSED(run);
-    return failure(Error::Code::Unsupported, replacements ? QStringLiteral("replacements not available")
-                                                          : QStringLiteral("deletions not available"));
-#endif
+    return (replacements ? QStringLiteral("%1 part numbers replaced") : QStringLiteral("%1 parts deleted"))
+            .arg(*applied);
 }
 
 } // namespace
@@ -246,11 +265,10 @@ Result<QString> installIndexArchive(const QString &archivePath, const QString &i
 
     const QByteArray magic = "TBARC 1\n";
     if (archive.peek(magic.size()) != magic) {
+        const QByteArray whole = archive.readAll();
         archive.close();
-        const QString target = entryOf(infoDirectory, QStringLiteral("QDINFO.ARJ"));
-        QFile::remove(target);
-        if (!QFile::copy(archivePath, target))
-            return failure(Error::Code::Io, QStringLiteral("cannot copy the index archive"));
+        if (auto written = writeOver(entryOf(infoDirectory, QStringLiteral("QDINFO.ARJ")), whole); !written)
+            return written.error();
         return QStringLiteral("index archive kept whole");
     }
     archive.read(magic.size());
@@ -264,12 +282,13 @@ Result<QString> installIndexArchive(const QString &archivePath, const QString &i
         if (!match.hasMatch() || match.captured(1).startsWith(QLatin1Char('.')))
             return failure(Error::Code::Corrupt, QStringLiteral("bad member line in the index archive"));
         const qint64 size = match.captured(2).toLongLong();
+        if (size > archive.size() - archive.pos())
+            return failure(Error::Code::Corrupt, QStringLiteral("index archive cut short"));
         const QByteArray bytes = archive.read(size);
         if (bytes.size() != size)
             return failure(Error::Code::Corrupt, QStringLiteral("index archive cut short"));
-        QSaveFile out(entryOf(infoDirectory, match.captured(1)));
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != size || !out.commit())
-            return failure(Error::Code::Io, QStringLiteral("cannot write %1").arg(match.captured(1)));
+        if (auto written = writeOver(entryOf(infoDirectory, match.captured(1)), bytes); !written)
+            return written.error();
         ++members;
     }
     return QStringLiteral("index archive installed (%1 files)").arg(members);
@@ -313,8 +332,14 @@ QString logLine(const QStringList &arguments, const Result<QString> &outcome)
 {
     const QString result = outcome ? QStringLiteral("ok: ") + *outcome
                                    : QStringLiteral("failed: ") + outcome.error().message;
-    return QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char('\t') + arguments.join(QLatin1Char(' '))
-            + QLatin1Char('\t') + result;
+    // One line whatever the arguments hold: control characters become blanks.
+    QString line = QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char('\t')
+            + arguments.join(QLatin1Char(' ')) + QLatin1Char('\t') + result;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line.at(i).category() == QChar::Other_Control && line.at(i) != QLatin1Char('\t'))
+            line[i] = QLatin1Char(' ');
+    }
+    return line;
 }
 
 QString logFilePath(const QString &workingDirectory)

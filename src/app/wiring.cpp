@@ -1,0 +1,160 @@
+#include "app/wiring.h"
+
+#include "platform/drivemap.h"
+#include "platform/programrunner.h"
+#include "platform/settingsstore.h"
+#include "platform/widgetprompter.h"
+#include "startup/appstate.h"
+#include "startup/convert.h"
+#include "startup/cregsettings.h"
+#include "startup/frmerrmsg.h"
+#include "startup/frmsplash.h"
+#include "startup/mdifrmmain.h"
+#include "startup/moddata.h"
+#include "startup/settings.h"
+#include "startup/startroutine.h"
+#include "workspace/frmmain.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcApp, "tornbelle.app")
+
+namespace app {
+
+namespace {
+
+// Everything the run needs, in the order it is made; destroyed in reverse, so the windows go before
+// the state they read.
+struct Program
+{
+    platform::WidgetPrompter prompter;
+    platform::DriveMap driveMap;
+    platform::SettingsStore settingsStore{platform::SettingsStore::defaultFilePath()};
+    startup::CRegSettings settings{settingsStore};
+    platform::ProgramRunner programRunner;
+    startup::AppState state;
+    std::unique_ptr<startup::MDIfrmMain> frame;
+    QPointer<workspace::frmMain> mainWindow;
+    bool ended = false; // the program was told to end before or while its window loaded
+};
+
+platform::DriveMap loadDriveMap()
+{
+    const QString path = platform::DriveMap::defaultFilePath();
+    auto map = platform::DriveMap::load(path);
+    if (!map) {
+        qCWarning(lcApp) << "no drives mapped:" << map.error().message;
+        return {};
+    }
+    return std::move(*map);
+}
+
+// The command line as one text: the arguments after the program's name, joined by blanks.
+QString commandLineText(const QStringList &arguments)
+{
+    return arguments.mid(1).join(QLatin1Char(' '));
+}
+
+// The program's own folder: where the program file lies, unless TORNBELLE_PROGRAM_FOLDER names
+// another (a program built outside the store, run on a store whose program folder is elsewhere).
+QString programFolder()
+{
+    const QString fromEnvironment = qEnvironmentVariable("TORNBELLE_PROGRAM_FOLDER");
+    return fromEnvironment.isEmpty() ? QCoreApplication::applicationDirPath() : fromEnvironment;
+}
+
+bool runConversion(startup::AppState &state, bool blnConvert)
+{
+    startup::ConvertHost host;
+    host.setProgress = [&state](const QString &text) {
+        if (state.splashWindow)
+            state.splashWindow->setStatus(text);
+    };
+    host.showErrorWindow = [&state]() { startup::ShowErrMsg(state); };
+    host.unloadFrame = [&state]() {
+        if (state.frameWindow)
+            state.frameWindow->unload();
+    };
+    return startup::Convert(state, host, blnConvert);
+}
+
+// Ends the event loop now when it runs, or as soon as it starts.
+void endProgram(Program &program)
+{
+    program.ended = true;
+    QCoreApplication::exit(0);
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+void showMainWindow(Program &program)
+{
+    startup::AppState &state = program.state;
+    program.frame = std::make_unique<startup::MDIfrmMain>(state);
+    state.frameWindow = program.frame.get();
+
+    workspace::FrmMainServices services;
+    services.saveSettings = [&program]() {
+        startup::SaveSettings(program.state, [&program]() -> std::optional<startup::PaneGeometry> {
+            if (!program.mainWindow)
+                return std::nullopt;
+            const workspace::PaneLayout &layout = program.mainWindow->paneLayout();
+            return startup::PaneGeometry{double(layout.pane[0].width), double(layout.pane[2].top),
+                                         double(layout.innerWidth), double(layout.innerHeight)};
+        });
+    };
+    services.closeData = [&program]() { startup::CloseData(program.state); };
+    services.fullConversion = [&program]() { runConversion(program.state, true); };
+    services.endProgram = [&program]() { endProgram(program); };
+
+    program.mainWindow = buildMainWindow(state, *program.frame, std::move(services));
+    program.prompter.setParentWindow(program.frame.get());
+    program.mainWindow->Form_Load();
+    // The load may already have ended the program (the full conversion unloads the frame).
+    if (program.ended || state.gbClosing) {
+        endProgram(program);
+        return;
+    }
+    program.frame->show();
+}
+
+} // namespace
+
+workspace::frmMain *buildMainWindow(startup::AppState &state, startup::MDIfrmMain &frame,
+                                    workspace::FrmMainServices services)
+{
+    auto *window = new workspace::frmMain(state, std::move(services));
+    frame.setMainWindow(window);
+    return window;
+}
+
+int run(QApplication &application)
+{
+    Program program;
+    program.driveMap = loadDriveMap();
+
+    startup::AppState &state = program.state;
+    state.prompter = &program.prompter;
+    state.driveMap = &program.driveMap;
+    state.programRunner = &program.programRunner;
+    state.goReg = &program.settings;
+    state.showErrorWindow = [&program](const QString &text) {
+        startup::frmErrMsg::showModal(text, program.frame.get());
+    };
+
+    startup::StartHooks hooks;
+    hooks.convert = runConversion;
+    hooks.showMainWindow = [&program](startup::AppState &) { showMainWindow(program); };
+
+    const startup::StartOutcome outcome
+            = startup::Main(state, commandLineText(application.arguments()), programFolder(), hooks);
+    if (outcome != startup::StartOutcome::Started || program.ended)
+        return 0;
+    return application.exec();
+}
+
+} // namespace app

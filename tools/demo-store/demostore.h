@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/result.h"
+
+#include <QDate>
+#include <QString>
+
+// Lays out a complete store drive for demonstrations and tests: the folders the client and the
+// store system expect, with invented but plausible content.
+//
+//   PRG\     MENU.EXE (marker), DEPART (20 departments), QDVERS (two versions), QDAPPEL.DBF,
+//            STOCK.DBF with its index STOCK.NTX, and the companion program's master copy
+//   QDQD\    PRIXLIST in the delivered 45-column layout (so a first start converts it), CATALIST,
+//            PARAPROG.DBF (edition in the PROGRAM field of its second row) and the marker file
+//   QDINFO\  QDINDEX, the advertisers' bulletins, their texts in a memo field
+//   QDGL\    empty
+//
+// Everything comes from a fixed seed: the same options give the same store, except that the list
+// dates are set relative to `today`, so every list state shows whatever the day.
+namespace demostore {
+
+struct Options
+{
+    int priceLists = 320;
+    int catalogues = 36;
+    int parts = 50'000;
+    quint32 seed = 20040302;
+    int edition = 1; // 1 French, 2 English: what PARAPROG.DBF tells the client
+    QDate today = QDate::currentDate();
+    QString companionProgram; // file copied as the master copy into PRG\; empty: none
+};
+
+// How many price lists of each state the store holds.
+struct Summary
+{
+    int notActivated = 0;
+    int toCome = 0;
+    int toUpdate = 0;
+    int current = 0;
+    int catalogues = 0;
+    int activatedCatalogues = 0;
+    int bulletins = 0;
+    int parts = 0;
+};
+
+// Builds the store in `root`, which must not exist or be empty (nothing is ever overwritten).
+platform::Result<Summary> build(const QString &root, const Options &options);
+
+} // namespace demostore
