@@ -8,6 +8,8 @@
 #   <root>/demo-store/.demo/settings.ini   the program's settings (TORNBELLE_SETTINGS)
 #   <root>/demo-store/QDQD/COMPANION.LOG   what the companion program did, one line per run
 #
+# The store is laid out by the demo-store builder of the build (TORNBELLE_BUILD, default <root>/build):
+# 320 price lists in every state, 36 catalogues, bulletins, and a parts file of 50,000 parts.
 # Without a display, a virtual one (Xvfb :99) is started for the run and stopped after it.
 set -euo pipefail
 

@@ -1,5 +1,6 @@
 #include "app/wiring.h"
 
+#include "parts/partssearchpanel.h"
 #include "platform/drivemap.h"
 #include "platform/programrunner.h"
 #include "platform/settingsstore.h"
@@ -13,6 +14,7 @@
 #include "startup/moddata.h"
 #include "startup/settings.h"
 #include "startup/startroutine.h"
+#include "workspace/configpanel.h"
 #include "workspace/frmmain.h"
 
 #include <QApplication>
@@ -68,21 +70,6 @@ QString programFolder()
     return fromEnvironment.isEmpty() ? QCoreApplication::applicationDirPath() : fromEnvironment;
 }
 
-bool runConversion(startup::AppState &state, bool blnConvert)
-{
-    startup::ConvertHost host;
-    host.setProgress = [&state](const QString &text) {
-        if (state.splashWindow)
-            state.splashWindow->setStatus(text);
-    };
-    host.showErrorWindow = [&state]() { startup::ShowErrMsg(state); };
-    host.unloadFrame = [&state]() {
-        if (state.frameWindow)
-            state.frameWindow->unload();
-    };
-    return startup::Convert(state, host, blnConvert);
-}
-
 // Ends the event loop now when it runs, or as soon as it starts.
 void endProgram(Program &program)
 {
@@ -108,14 +95,15 @@ void showMainWindow(Program &program)
         });
     };
     services.closeData = [&program]() { startup::CloseData(program.state); };
-    services.fullConversion = [&program]() { runConversion(program.state, true); };
+    services.fullConversion = [&program]() { startup::Convert(program.state, true); };
     services.endProgram = [&program]() { endProgram(program); };
 
     program.mainWindow = buildMainWindow(state, *program.frame, std::move(services));
     program.prompter.setParentWindow(program.frame.get());
     program.mainWindow->Form_Load();
-    // The load may already have ended the program (the full conversion unloads the frame).
-    if (program.ended || state.gbClosing) {
+    // The load may already have ended the program (the full conversion unloads the frame). A load
+    // error alone only sets gbClosing, so that the later close asks nothing: the program goes on.
+    if (program.ended || program.frame->isUnloaded()) {
         endProgram(program);
         return;
     }
@@ -128,6 +116,8 @@ workspace::frmMain *buildMainWindow(startup::AppState &state, startup::MDIfrmMai
                                     workspace::FrmMainServices services)
 {
     auto *window = new workspace::frmMain(state, std::move(services));
+    window->setConfigPanel(new workspace::ConfigPanel(*window, state));
+    new parts::PartsSearchPanel(window->lblRecherche(), state, window->partsTab());
     frame.setMainWindow(window);
     return window;
 }
@@ -147,7 +137,7 @@ int run(QApplication &application)
     };
 
     startup::StartHooks hooks;
-    hooks.convert = runConversion;
+    hooks.convert = [](startup::AppState &state, bool blnConvert) { return startup::Convert(state, blnConvert); };
     hooks.showMainWindow = [&program](startup::AppState &) { showMainWindow(program); };
 
     const startup::StartOutcome outcome

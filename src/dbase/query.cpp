@@ -184,7 +184,12 @@ platform::Result<void> sortRecords(const Table &table, const std::vector<stateme
     {
         bool text = true;
         bool descending = false;
-        std::vector<QByteArray> texts; // by record number
+        // Text keys by record number: the first eight bytes big-endian, for most comparisons,
+        // and the whole key in one pool.
+        std::vector<quint64> prefixes;
+        std::vector<size_t> offsets;
+        std::vector<quint32> lengths;
+        std::vector<unsigned char> pool;
         std::vector<double> numbers;
         std::vector<char> nulls;
     };
@@ -210,7 +215,13 @@ platform::Result<void> sortRecords(const Table &table, const std::vector<stateme
             fields.push_back(field);
         }
         if (column.text) {
-            column.texts.resize(recordCount);
+            column.prefixes.resize(recordCount);
+            column.offsets.resize(recordCount);
+            column.lengths.resize(recordCount);
+            size_t width = 0;
+            for (int field : fields)
+                width += size_t(table.fields()[size_t(field)].length);
+            column.pool.reserve(records->size() * (2 * width + 1));
             QByteArray joined;
             for (int r : *records) {
                 joined.clear();
@@ -223,12 +234,20 @@ platform::Result<void> sortRecords(const Table &table, const std::vector<stateme
                     --length;
                 // Weights first, then the case-folded text: accents order only texts that are
                 // otherwise equal. The 0 byte keeps a shorter text before its extensions.
-                QByteArray sortKey(length * 2 + 1, '\0');
+                const size_t start = column.pool.size();
+                column.pool.resize(start + size_t(length) * 2 + 1, 0);
+                unsigned char *sortKey = column.pool.data() + start;
                 for (qsizetype i = 0; i < length; ++i) {
-                    sortKey[i] = char(primary[uchar(joined[i])]);
-                    sortKey[length + 1 + i] = char(folded[uchar(joined[i])]);
+                    sortKey[i] = primary[uchar(joined[i])];
+                    sortKey[length + 1 + i] = folded[uchar(joined[i])];
                 }
-                column.texts[size_t(r)] = std::move(sortKey);
+                const size_t keyLength = size_t(length) * 2 + 1;
+                quint64 prefix = 0;
+                for (size_t i = 0; i < 8; ++i)
+                    prefix = prefix << 8 | (i < keyLength ? sortKey[i] : 0);
+                column.prefixes[size_t(r)] = prefix;
+                column.offsets[size_t(r)] = start;
+                column.lengths[size_t(r)] = quint32(keyLength);
             }
         } else {
             column.numbers.resize(recordCount);
@@ -245,10 +264,19 @@ platform::Result<void> sortRecords(const Table &table, const std::vector<stateme
         for (const KeyColumn &column : columns) {
             int order = 0;
             if (column.text) {
-                const QByteArray &x = column.texts[size_t(a)];
-                const QByteArray &y = column.texts[size_t(b)];
-                const int common = std::memcmp(x.constData(), y.constData(), size_t(qMin(x.size(), y.size())));
-                order = common != 0 ? common : (x.size() < y.size() ? -1 : (x.size() > y.size() ? 1 : 0));
+                // Zero-padded prefixes order as the keys do; equal ones need the whole keys.
+                const quint64 x = column.prefixes[size_t(a)];
+                const quint64 y = column.prefixes[size_t(b)];
+                if (x != y) {
+                    order = x < y ? -1 : 1;
+                } else {
+                    const quint32 xLength = column.lengths[size_t(a)];
+                    const quint32 yLength = column.lengths[size_t(b)];
+                    const int common = std::memcmp(column.pool.data() + column.offsets[size_t(a)],
+                                                   column.pool.data() + column.offsets[size_t(b)],
+                                                   size_t(qMin(xLength, yLength)));
+                    order = common != 0 ? common : (xLength < yLength ? -1 : (xLength > yLength ? 1 : 0));
+                }
             } else {
                 const bool xNull = column.nulls[size_t(a)];
                 const bool yNull = column.nulls[size_t(b)];

@@ -39,14 +39,17 @@ void MDIfrmMain::closeEvent(QCloseEvent *event)
 {
     // The main window's close may close the frame in turn; that inner close goes through.
     if (m_closing) {
+        m_unloaded = true;
         event->accept();
         return;
     }
     m_closing = true;
     const bool mainWindowAgrees = !m_mainWindow || m_mainWindow->close();
     m_closing = false;
-    if (mainWindowAgrees)
+    if (mainWindowAgrees) {
+        m_unloaded = true;
         event->accept();
+    }
     else
         event->ignore();
 }

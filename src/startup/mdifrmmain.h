@@ -26,6 +26,8 @@ public:
 
     // Closes the frame and with it the main window (which may still refuse). True when closed.
     bool unload();
+    // True once the frame has closed (an unload or a close that went through).
+    bool isUnloaded() const { return m_unloaded; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -33,6 +35,7 @@ protected:
 private:
     QPointer<QWidget> m_mainWindow;
     bool m_closing = false;
+    bool m_unloaded = false;
 };
 
 } // namespace startup

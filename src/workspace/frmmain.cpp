@@ -233,6 +233,7 @@ void frmMain::buildPanes()
     for (int i = 0; i < 4; ++i) {
         auto *tree = new WorkspaceTree(m_picForm[0]);
         tree->setObjectName(arrayName("tvwList", i));
+        tree->setRootIsDecorated(false); // the list trees hold no children
         tree->setVisible(false);
         m_tvwList[std::size_t(i)] = tree;
         connect(tree, &WorkspaceTree::mousePressed, this, [this](Qt::MouseButtons, const QPoint &) {

@@ -1,8 +1,9 @@
 // The tables this layer reads and writes against dBASE readers and writers it shares no code
 // with: python3-dbfread (reads), DBD::XBase (reads and writes, memos included) and shapelib's
 // DBF functions (reads and writes, no memos). Tables go both ways: files those tools wrote are
-// read here (committed fixtures in data/, made by data/peers/make_xbase_fixtures.pl, and tables
-// shapelib writes during the test), and tables this layer writes are read back by every tool.
+// read here (committed fixtures in data/, made by data/peers/make_xbase_fixtures.pl and by
+// writeShapelibTable below, and the same tables written afresh by the installed tools), and
+// tables this layer writes are read back by every tool.
 // The tools print each table in one text form (data/peers/dump_*.py|pl); a tool that is not
 // installed skips its tests.
 #include "dbase/connection.h"
@@ -535,27 +536,25 @@ TEST(PeerTablesReadByLayer, XBaseTablesWithMemos)
     }
 }
 
-TEST(PeerTablesReadByLayer, ShapelibTableWithItsNullMarkers)
+namespace {
+
+// Writes <base>.dbf with shapelib: every field type it writes, its own Null markers (blanks for
+// text, asterisks for numbers, "?" and zeros for logicals and dates) and a deleted row. The
+// committed data/PeerShp.dbf was written by this function with Debian's shapelib 1.5.0.
+bool writeShapelibTable(const QString &base)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    // shapelib names the file itself: "PeerShp.dbf".
-    DBFHandle dbf = DBFCreate(QFile::encodeName(dir.filePath(QStringLiteral("PeerShp"))).constData());
-    ASSERT_TRUE(dbf);
-    ASSERT_GE(DBFAddField(dbf, "NAME", FTString, 12, 0), 0);
-    ASSERT_GE(DBFAddField(dbf, "COUNT", FTInteger, 5, 0), 0);
-    ASSERT_GE(DBFAddField(dbf, "AMOUNT", FTDouble, 9, 2), 0);
-    ASSERT_GE(DBFAddNativeFieldType(dbf, "RATIO", 'F', 10, 4), 0);
-    ASSERT_GE(DBFAddField(dbf, "OK", FTLogical, 1, 0), 0);
-    ASSERT_GE(DBFAddNativeFieldType(dbf, "WHEN", 'D', 8, 0), 0);
+    DBFHandle dbf = DBFCreate(QFile::encodeName(base).constData());
+    if (!dbf)
+        return false;
+    const bool fields = DBFAddField(dbf, "NAME", FTString, 12, 0) >= 0 && DBFAddField(dbf, "COUNT", FTInteger, 5, 0) >= 0
+        && DBFAddField(dbf, "AMOUNT", FTDouble, 9, 2) >= 0 && DBFAddNativeFieldType(dbf, "RATIO", 'F', 10, 4) >= 0
+        && DBFAddField(dbf, "OK", FTLogical, 1, 0) >= 0 && DBFAddNativeFieldType(dbf, "WHEN", 'D', 8, 0) >= 0;
     DBFWriteStringAttribute(dbf, 0, 0, "\xc9" "crou 8 \x80");
     DBFWriteIntegerAttribute(dbf, 0, 1, -1234);
     DBFWriteDoubleAttribute(dbf, 0, 2, 123456.78);
     DBFWriteDoubleAttribute(dbf, 0, 3, -0.5);
     DBFWriteLogicalAttribute(dbf, 0, 4, 'T');
     DBFWriteIntegerAttribute(dbf, 0, 5, 20040302); // shapelib's form of a date
-    // shapelib's own Null: blanks for text, asterisks for numbers, "?" and zeros for logicals
-    // and dates.
     for (int i = 0; i < 6; ++i)
         DBFWriteNULLAttribute(dbf, 1, i);
     DBFWriteStringAttribute(dbf, 2, 0, "x");
@@ -567,18 +566,32 @@ TEST(PeerTablesReadByLayer, ShapelibTableWithItsNullMarkers)
     DBFWriteStringAttribute(dbf, 3, 0, "deleted");
     DBFMarkRecordDeleted(dbf, 3, 1);
     DBFClose(dbf);
+    return fields;
+}
 
-    auto connection = connectTo(dir.path());
-    ASSERT_TRUE(connection);
-    auto rs = openTable(*connection, QStringLiteral("PEERSHP"));
-    ASSERT_TRUE(rs);
-    EXPECT_EQ(layoutOf(*rs), QStringLiteral("NAME:C:12:0,COUNT:N:5:0,AMOUNT:N:9:2,RATIO:F:10:4,OK:L:1:0,WHEN:D:8:0"));
-    const Value null;
-    expectRows(readAll(*rs), {
-                                 {"Écrou 8 €", -1234, 123456.78, -0.5, true, QDate(2004, 3, 2)},
-                                 {null, null, null, null, null, null},
-                                 {"x", 0, 0, 0, false, QDate(1999, 12, 31)},
-                             });
+} // namespace
+
+TEST(PeerTablesReadByLayer, ShapelibTableWithItsNullMarkers)
+{
+    // The committed table, and the same one written afresh by the installed shapelib, which
+    // names its file itself: "PeerShp.dbf", asked for here as PEERSHP.
+    QTemporaryDir fresh;
+    ASSERT_TRUE(fresh.isValid());
+    ASSERT_TRUE(writeShapelibTable(fresh.filePath(QStringLiteral("PeerShp"))));
+    for (const QString &directory : {dataDir, fresh.path()}) {
+        SCOPED_TRACE(directory.toStdString());
+        auto connection = connectTo(directory);
+        ASSERT_TRUE(connection);
+        auto rs = openTable(*connection, QStringLiteral("PEERSHP"));
+        ASSERT_TRUE(rs);
+        EXPECT_EQ(layoutOf(*rs), QStringLiteral("NAME:C:12:0,COUNT:N:5:0,AMOUNT:N:9:2,RATIO:F:10:4,OK:L:1:0,WHEN:D:8:0"));
+        const Value null;
+        expectRows(readAll(*rs), {
+                                     {"Écrou 8 €", -1234, 123456.78, -0.5, true, QDate(2004, 3, 2)},
+                                     {null, null, null, null, null, null},
+                                     {"x", 0, 0, 0, false, QDate(1999, 12, 31)},
+                                 });
+    }
 }
 
 // ---- tables written by this layer, read by other tools

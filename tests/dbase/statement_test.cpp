@@ -203,6 +203,31 @@ TEST_F(Statements, SharedRecordsetQueriesGiveTheirColumnsAndOrder)
     }
 }
 
+TEST_F(Statements, OrderByFoldsCaseFirstAndAccentsOnlyBreakTies)
+{
+    // Long descriptions that share their first letters, in Windows-1252.
+    write("PRIXLIST.DBF", fixtures::tableBytes({{"FICHIER", 'C', 2}, {"DESC", 'C', 30}},
+                                               {{"1", "Freins avant"},
+                                                {"2", "Freins arri\xE8re"},
+                                                {"3", "freins"},
+                                                {"4", "FREINS ARRIERE"},
+                                                {"5", "Freins arri\xE9r\xE9s"},
+                                                {"6", ""},
+                                                {"7", "freins"}}));
+    struct Case { const char *statement; QStringList codes; };
+    const Case cases[] = {
+        {"SELECT * FROM PRIXLIST ORDER BY [DESC]", list({"6", "3", "7", "4", "2", "5", "1"})},
+        // Descending reverses the order; equal texts keep their table order.
+        {"SELECT * FROM PRIXLIST ORDER BY [DESC] DESC", list({"1", "5", "2", "4", "3", "7", "6"})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.statement);
+        auto rs = open(QString::fromLatin1(c.statement));
+        ASSERT_TRUE(rs);
+        EXPECT_EQ(column(*rs, "FICHIER"), c.codes);
+    }
+}
+
 TEST_F(Statements, TablesOpenByNameWithOrWithoutExtensionInAnyCase)
 {
     const auto one = fixtures::tableBytes({{"PROGRAM", 'C', 20}}, {{"first"}, {"Tornbelle 2004"}});

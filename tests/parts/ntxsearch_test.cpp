@@ -152,6 +152,32 @@ TEST(NtxSearch, ReadsIndexesBuiltByInsertionAsTheyAre)
     }
 }
 
+// An offset names the slot nearest to it: offsets a little off either way read the same slots.
+TEST(NtxSearch, AnOffsetNamesTheNearestSlot)
+{
+    QTemporaryDir sound;
+    partstest::copyFixture(QStringLiteral("leaf"), sound.path());
+    const Search expected = runSearch(sound.path(), QString(), 100);
+    ASSERT_TRUE(expected.result.ok());
+    for (const int shift : {-11, -1, 1, 11}) {
+        SCOPED_TRACE(shift);
+        QTemporaryDir dir;
+        partstest::copyFixture(QStringLiteral("leaf"), dir.path());
+        const QString ntxPath = QDir(dir.path()).filePath(QStringLiteral("STOCK.NTX"));
+        QByteArray ntx = partstest::readFile(ntxPath);
+        for (int i = 0; i <= 11; ++i) {
+            const qint64 at = 1024 + 2 + 2 * i;
+            const int offset = uchar(ntx[at]) | uchar(ntx[at + 1]) << 8;
+            ntx[at] = char((offset + shift) & 0xff);
+            ntx[at + 1] = char((offset + shift) >> 8);
+        }
+        partstest::writeFile(ntxPath, ntx);
+        const Search found = runSearch(dir.path(), QString(), 100);
+        ASSERT_TRUE(found.result.ok()) << found.result.error().message.toStdString();
+        EXPECT_EQ(found.lines, expected.lines);
+    }
+}
+
 TEST(NtxSearch, ReadsOnlyThePathAndThePagesThatHoldMatches)
 {
     QTemporaryDir dir;

@@ -199,6 +199,18 @@ TEST(CompanionProgram, CatalogueKeepsBothPartsAndIsMarkedInstalled)
               QDate(2026, 7, 1));
     EXPECT_TRUE(store.value(store.qdqd(), QStringLiteral("CATALIST"), 1, QStringLiteral("DATESTK")).isNull());
 
+    // While another program reads the kept second part, neither part is replaced.
+    writeFile(store.inPrg(hidden(resources::hsFileCatalogue1)), "new part one");
+    writeFile(store.inPrg(hidden(resources::hsFileCatalogue2)), "new part two");
+    {
+        auto held = dbase::FileLock::acquire(store.inQdqd(QStringLiteral("7_2.DBF")), dbase::FileLock::Mode::Shared);
+        ASSERT_TRUE(held);
+        EXPECT_EQ(store.run({QStringLiteral("9"), QStringLiteral("2"), QStringLiteral("2")}).exitCode, 1);
+    }
+    EXPECT_EQ(readFile(store.inQdqd(QStringLiteral("7_1.DBF"))), QByteArray("part one"));
+    EXPECT_EQ(readFile(store.inQdqd(QStringLiteral("7_2.DBF"))), QByteArray("part two"));
+    QFile::remove(store.inPrg(hidden(resources::hsFileCatalogue2)));
+
     // With one part missing nothing moves.
     writeFile(store.inPrg(hidden(resources::hsFileCatalogue1)), "part one again");
     EXPECT_EQ(store.run({QStringLiteral("9"), QStringLiteral("2"), QStringLiteral("1")}).exitCode, 1);

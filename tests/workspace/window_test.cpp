@@ -8,6 +8,7 @@
 #include "dbase/recordset.h"
 #include "scriptedprompter.h"
 #include "startup/appstate.h"
+#include "startup/mdifrmmain.h"
 #include "startup/pricetables.h"
 #include "storefixture.h"
 #include "workspace/panelayout.h"
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 
@@ -571,8 +573,7 @@ TEST_F(MainWindow, CaptionTableInBothLanguages)
             EXPECT_EQ(window->tbsInfo()->tabText(i), QString::fromUtf8(c.info[i]));
         }
         EXPECT_EQ(window->tbsCat()->tabText(1), QString::fromUtf8(c.cat1));
-        const int menuOrder[] = {0, 1, 2, 3, 4};
-        for (int i : menuOrder)
+        for (int i = 0; i < 5; ++i)
             EXPECT_EQ(window->lblMenu(i)->text(), QString::fromUtf8(c.menu[i])) << i;
         EXPECT_EQ(cmdOK->text(), QString::fromUtf8(c.cmdOK));
         EXPECT_EQ(cmdOK->toolTip(), QString::fromUtf8(c.cmdOK));
@@ -709,13 +710,9 @@ TEST_F(MainWindow, UnloadWaitsForTheSocketToClose)
     socket->connectToHost(QHostAddress::LocalHost, server.serverPort());
     ASSERT_TRUE(socket->waitForConnected(5000));
     socket->write(QByteArray(64 * 1024, 'x')); // pending data keeps it closing for a while
-    QAbstractSocket::SocketState atSave = QAbstractSocket::ConnectedState;
-    FrmMainServices services;
     calls.clear();
-    // The settings are saved only once the socket reports closed.
     window->Form_Unload();
-    atSave = socket->state();
-    EXPECT_EQ(atSave, QAbstractSocket::UnconnectedState);
+    EXPECT_EQ(socket->state(), QAbstractSocket::UnconnectedState);
     EXPECT_EQ(calls, (QStringList{QStringLiteral("SaveSettings"), QStringLiteral("CloseData")}));
 }
 
@@ -775,6 +772,24 @@ TEST_F(MainWindow, ActivationLaysTheWorkedExampleOutAndTheBarsDragWithinTheirLim
     window->Form_Activate();
     EXPECT_EQ(l.pane[0], (TwipRect{0, 840, 8360, 2450}));
     EXPECT_EQ(l.bar[1].top, 3280);
+}
+
+TEST_F(MainWindow, InsideTheFrameEveryActivationLaysTheWindowOut)
+{
+    load({{"A", "100", true, today, today}});
+    startup::MDIfrmMain frame(state);
+    frmMain *inner = window.release();
+    frame.setMainWindow(inner);
+    workArea = QRect(0, 0, 900, 640);
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QTRY_COMPARE(frame.frameGeometry(), workArea);
+    QTRY_COMPARE(inner->paneLayout().innerWidth, inner->width() * 15);
+    const PaneLayout &l = inner->paneLayout();
+    EXPECT_EQ(l.pane[0].width, int(std::nearbyint(l.innerWidth * 0.56f)) - 40);
+    EXPECT_EQ(l.pane[2].top, int(std::nearbyint(l.innerHeight * 0.37f)) + 40);
+    EXPECT_EQ(inner->tbsInfo()->currentIndex(), 0);
 }
 
 TEST_F(MainWindow, ActivationFollowsAWorkAreaBesideATaskBar)

@@ -17,6 +17,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace companion {
 
@@ -59,20 +61,25 @@ Result<QString> codeAsFileName(const QString &code)
     return code.toUpper();
 }
 
-// Moves `from` over `to`, replacing it in one step. A `to` that exists is first taken under the
-// data layer's exclusive lock, so a table another program holds, or is reading at this moment, is
-// not replaced under it: the move then fails as Locked and nothing changes.
-Result<void> moveOver(const QString &from, const QString &to)
+// Moves each `from` over its `to`, replacing it in one step. Every `to` that exists is first taken
+// under the data layer's exclusive lock, all of them before anything moves, so a table another
+// program holds, or is reading at this moment, is not replaced under it: the moves then fail as
+// Locked and nothing changes.
+Result<void> moveOver(const std::vector<std::pair<QString, QString>> &moves)
 {
-    std::unique_ptr<dbase::FileLock> held;
-    if (QFileInfo::exists(to)) {
+    std::vector<std::unique_ptr<dbase::FileLock>> held;
+    for (const auto &[from, to] : moves) {
+        if (!QFileInfo::exists(to))
+            continue;
         auto locked = dbase::FileLock::acquire(to, dbase::FileLock::Mode::Exclusive);
         if (!locked)
             return locked.error();
-        held = std::move(*locked);
+        held.push_back(std::move(*locked));
     }
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        return failure(Error::Code::Io, QStringLiteral("cannot move %1 to %2").arg(from, to));
+    for (const auto &[from, to] : moves) {
+        if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+            return failure(Error::Code::Io, QStringLiteral("cannot move %1 to %2").arg(from, to));
+    }
     return {};
 }
 
@@ -148,7 +155,7 @@ Result<QString> installPriceList(const Run &run)
     if (received.isEmpty())
         return failure(Error::Code::NotFound, QStringLiteral("no received price list in the program directory"));
     const QString kept = entryOf(run.workingDirectory, *name + QStringLiteral(".DBF"));
-    if (auto moved = moveOver(received, kept); !moved)
+    if (auto moved = moveOver({{received, kept}}); !moved)
         return moved.error();
     const auto marked = markInstalled(run.workingDirectory, QStringLiteral("PRIXLIST.DBF"), *number);
     if (!marked)
@@ -173,9 +180,9 @@ Result<QString> installCatalogue(const Run &run)
             = platform::findNoCase(run.programDirectory, resources::CustomString(resources::hsFileCatalogue2));
     if (part1.isEmpty() || part2.isEmpty())
         return failure(Error::Code::NotFound, QStringLiteral("a received catalogue part is missing"));
-    if (auto moved = moveOver(part1, entryOf(run.workingDirectory, *name + QStringLiteral("_1.DBF"))); !moved)
-        return moved.error();
-    if (auto moved = moveOver(part2, entryOf(run.workingDirectory, *name + QStringLiteral("_2.DBF"))); !moved)
+    if (auto moved = moveOver({{part1, entryOf(run.workingDirectory, *name + QStringLiteral("_1.DBF"))},
+                               {part2, entryOf(run.workingDirectory, *name + QStringLiteral("_2.DBF"))}});
+        !moved)
         return moved.error();
     const auto marked = markInstalled(run.workingDirectory, QStringLiteral("CATALIST.DBF"), *number);
     if (!marked)

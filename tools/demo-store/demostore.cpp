@@ -37,14 +37,14 @@ struct Brand
     const char *code;
 };
 constexpr Brand brands[] = {
-    {"Varnelle", "VAR"},   {"Korvex", "KOR"},     {"Tessandre", "TES"}, {"Brisquel", "BRI"},  {"Ondrassin", "OND"},
+    {"Varnelle", "VAR"},   {"Kervanel", "KER"},     {"Tessandre", "TES"}, {"Brisquel", "BRI"},  {"Ondrassin", "OND"},
     {"Malvéo", "MAL"},     {"Pelletra", "PEL"},   {"Roussard", "ROU"},  {"Quimbel", "QUI"},   {"Fardel", "FAR"},
-    {"Zéphirand", "ZEP"},  {"Galvane", "GAL"},    {"Hurtaval", "HUR"},  {"Lustrac", "LUS"},   {"Norvelle", "NOR"},
-    {"Ostrane", "OST"},    {"Dravelin", "DRA"},   {"Sarbec", "SAR"},    {"Valtroy", "VAL"},   {"Corbeline", "COR"},
-    {"Trémalt", "TRE"},    {"Audrevin", "AUD"},   {"Ferlanche", "FER"}, {"Mirbois", "MIR"},   {"Belcastre", "BEL"},
+    {"Zéphirand", "ZEP"},  {"Galvirane", "GAL"},    {"Hurtaval", "HUR"},  {"Lustravel", "LUS"},   {"Norvelle", "NOR"},
+    {"Ostrane", "OST"},    {"Dravelin", "DRA"},   {"Sorbelin", "SOR"},    {"Valtroy", "VAL"},   {"Corbeline", "COR"},
+    {"Trémalt", "TRE"},    {"Audrevin", "AUD"},   {"Ferlanche", "FER"}, {"Mirvaudel", "MIR"},   {"Belcastre", "BEL"},
     {"Jorvalle", "JOR"},   {"Kestrande", "KES"},  {"Limoret", "LIM"},   {"Pontbriel", "PON"}, {"Ravenault", "RAV"},
     {"Soubrenne", "SOU"},  {"Talvéric", "TAL"},   {"Ulvarie", "ULV"},   {"Virelande", "VIR"}, {"Wendrac", "WEN"},
-    {"Yvrandel", "YVR"},   {"Arquemont", "ARQ"},  {"Bastrelle", "BAS"}, {"Cendrale", "CEN"},  {"Duvernois", "DUV"},
+    {"Yvrandel", "YVR"},   {"Arquemont", "ARQ"},  {"Bastrelle", "BAS"}, {"Cendrale", "CEN"},  {"Duvrenelle", "DUV"},
 };
 
 // Suppliers who send the lists (at most 25 characters).
@@ -74,7 +74,7 @@ constexpr Line lines[] = {
     {"Huiles et lubrifiants", "HUIL", "07"},     {"Produits chimiques", "CHIM", "08"},
     {"Outillage", "OUTI", "09"},                 {"Carrosserie", "CARR", "05"},
     {"Radiateurs", "RADI", "12"},                {"Climatisation", "CLIM", "11"},
-    {"Démarreurs et alternateurs", "ELEC", "03"}, {"Joints et garnitures", "JOIN", "02"},
+    {"Démarreurs, alternateurs", "ELEC", "03"}, {"Joints et garnitures", "JOIN", "02"},
     {"Suspension avant", "SUSP", "01"},          {"Direction", "DIRE", "14"},
     {"Embrayages", "EMBR", "13"},                {"Roulements de roue", "ROUL", "14"},
     {"Pompes à eau", "POMP", "12"},              {"Antigel et lave-glace", "ANTI", "17"},
@@ -149,13 +149,13 @@ const Advertiser advertisers[] = {
       {"Prix d'automne",
        "La liste de prix d'automne entre en vigueur le premier du mois.\n\nLes disques ventilés baissent "
        "de 4 %; les plaquettes restent au même prix."}}},
-    {"Korvex Filtration",
+    {"Kervanel Filtration",
      {{"Filtres habitacle au charbon",
-       "Les filtres habitacle au charbon actif Korvex sont maintenant offerts pour la plupart des véhicules "
+       "Les filtres habitacle au charbon actif Kervanel sont maintenant offerts pour la plupart des véhicules "
        "importés.\n\nIls retiennent les odeurs et le pollen. Présentoir de comptoir gratuit à l'achat de 48 filtres."},
       {"Tableau de correspondance",
        "Le nouveau tableau de correspondance des filtres à huile est inclus dans le catalogue.\n\nPlus de "
-       "3 000 numéros d'origine y sont reliés aux numéros Korvex."}}},
+       "3 000 numéros d'origine y sont reliés aux numéros Kervanel."}}},
     {"Tessandre Électrique",
      {{"Batteries pour départs à froid",
        "Avant les grands froids, rappelez à vos clients de faire vérifier leur batterie.\n\nLes batteries "
@@ -353,11 +353,15 @@ Result<void> writePriceLists(const QString &qdqd, const Options &options, Random
     QStringList usedDescriptions;
     int serial = 100;
     for (int i = 0; i < options.priceLists; ++i) {
-        const Brand &brand = random.pick(brands);
+        // The trees show 34 characters of a description: a long product line takes a short brand.
         const Line &line = random.pick(lines);
-        QString desc = latin(brand.name) + QStringLiteral(" - ") + latin(line.name);
-        if (desc.size() > 34)
-            desc = desc.left(34).trimmed();
+        const Brand *brand = &random.pick(brands);
+        QString desc = latin(brand->name) + QStringLiteral(" - ") + latin(line.name);
+        for (int tries = 0; desc.size() > 34 && tries < 50; ++tries) {
+            brand = &random.pick(brands);
+            desc = latin(brand->name) + QStringLiteral(" - ") + latin(line.name);
+        }
+        desc = desc.left(34);
         if (usedDescriptions.contains(desc))
             desc = desc.left(30).trimmed() + QStringLiteral(" %1").arg(i % 90 + 10);
         usedDescriptions << desc;
@@ -399,7 +403,7 @@ Result<void> writePriceLists(const QString &qdqd, const Options &options, Random
             break;
         }
         row[p::Desc] = Value(desc);
-        row[p::Fichier] = Value(QString::fromLatin1(brand.code) + QString::number(serial++));
+        row[p::Fichier] = Value(QString::fromLatin1(brand->code) + QString::number(serial++));
         row[p::DateEff] = eff.isValid() ? Value(eff) : Value();
         row[p::DateStk] = stk.isValid() ? Value(stk) : Value();
         const QString group = QString::fromLatin1(line.group);
