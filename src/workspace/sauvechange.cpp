@@ -3,6 +3,7 @@
 #include "dbase/recordset.h"
 #include "platform/prompter.h"
 #include "startup/appstate.h"
+#include "startup/modmain.h"
 #include "startup/pricetables.h"
 #include "workspace/configpanel.h"
 #include "workspace/workspacetree.h"
@@ -13,28 +14,6 @@
 namespace workspace {
 
 namespace {
-
-// The error numbers the save's message shows for the data layer's failures.
-int saveErrorNumber(const platform::Error &error)
-{
-    switch (error.code) {
-    case platform::Error::Code::NotFound:
-        return 53;
-    case platform::Error::Code::Locked:
-        return 70;
-    case platform::Error::Code::Io:
-        return 57;
-    case platform::Error::Code::Corrupt:
-        return 3;
-    case platform::Error::Code::Unsupported:
-        return 445;
-    case platform::Error::Code::Invalid:
-        return 5;
-    case platform::Error::Code::Failed:
-        break;
-    }
-    return 51;
-}
 
 } // namespace
 
@@ -47,7 +26,7 @@ bool frmMain::SauveChange(qint32 lngMode)
         const QString contact = m_state.gvContact.isEmpty() ? m_state.str(34) : m_state.gvContact;
         if (m_state.prompter)
             m_state.prompter->message(QStringLiteral("ErrSauveChange: %1 %2\n%3")
-                                          .arg(saveErrorNumber(error))
+                                          .arg(startup::errorNumber(error))
                                           .arg(error.message, contact),
                 m_state.str(0), platform::Prompter::Buttons::Ok);
         unsetCursor();

@@ -23,8 +23,10 @@ std::optional<QString> ScriptedPrompter::input(const QString &prompt, const QStr
         ADD_FAILURE() << "unexpected input box: " << prompt.toStdString();
         return std::nullopt;
     }
-    auto text = m_inputs.front();
+    const auto [answered, text] = m_inputs.front();
     m_inputs.pop_front();
+    if (!answered)
+        return std::nullopt;
     return text;
 }
 

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <optional>
+#include <utility>
 
 namespace testsupport {
 
@@ -22,7 +23,7 @@ public:
     };
 
     void expectMessage(Answer answer) { m_answers.push_back(answer); }
-    void expectInput(std::optional<QString> text) { m_inputs.push_back(std::move(text)); }
+    void expectInput(std::optional<QString> text) { m_inputs.push_back({text.has_value(), text.value_or(QString())}); }
 
     Answer message(const QString &text, const QString &title, Buttons buttons, Icon icon) override;
     std::optional<QString> input(const QString &prompt, const QString &title, const QString &defaultText) override;
@@ -34,7 +35,7 @@ public:
 
 private:
     std::deque<Answer> m_answers;
-    std::deque<std::optional<QString>> m_inputs;
+    std::deque<std::pair<bool, QString>> m_inputs; // answered, text (a cancel when not answered)
     std::vector<Asked> m_asked;
 };
 

@@ -31,8 +31,14 @@ QString hidden(int entry)
 }
 
 // The third column of a log line: "ok: ..." or "failed: ...".
-QString outcomeOf(const QString &line) { return line.section(QLatin1Char('\t'), 2); }
-QString argumentsOf(const QString &line) { return line.section(QLatin1Char('\t'), 1, 1); }
+QString outcomeOf(const QString &line)
+{
+    return line.section(QLatin1Char('\t'), 2);
+}
+QString argumentsOf(const QString &line)
+{
+    return line.section(QLatin1Char('\t'), 1, 1);
+}
 
 TEST(CompanionProgram, StartModeChecksTheStoreAndChangesNothing)
 {
@@ -44,13 +50,15 @@ TEST(CompanionProgram, StartModeChecksTheStoreAndChangesNothing)
         const char *outcome;
     };
     const Case cases[] = {
-        {"sound store", [](const StoreFixture &) {}, 0, "ok: working directory checked"},
-        {"no marker file", [](const StoreFixture &s) { QFile::remove(s.inQdqd(hidden(resources::hsMarkerFile))); },
-         1, "failed: missing: QDQD.DAT"},
-        {"no price lists", [](const StoreFixture &s) { QFile::remove(s.inQdqd(QStringLiteral("PRIXLIST.DBF"))); },
-         1, "failed: missing: PRIXLIST.DBF"},
-        {"no MENU.EXE", [](const StoreFixture &s) { QFile::remove(s.inPrg(QStringLiteral("MENU.EXE"))); }, 1,
-         "failed: missing: MENU.EXE"},
+        { "sound store", [](const StoreFixture &) {}, 0, "ok: working directory checked" },
+        { "no marker file",
+            [](const StoreFixture &s) { QFile::remove(s.inQdqd(hidden(resources::hsMarkerFile))); }, 1,
+            "failed: missing: the marker file" },
+        { "no price lists",
+            [](const StoreFixture &s) { QFile::remove(s.inQdqd(QStringLiteral("PRIXLIST.DBF"))); }, 1,
+            "failed: missing: PRIXLIST.DBF" },
+        { "no MENU.EXE", [](const StoreFixture &s) { QFile::remove(s.inPrg(QStringLiteral("MENU.EXE"))); }, 1,
+            "failed: missing: MENU.EXE" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -58,7 +66,7 @@ TEST(CompanionProgram, StartModeChecksTheStoreAndChangesNothing)
         ASSERT_TRUE(store.valid());
         c.damage(store);
         const QByteArray listsBefore = readFile(store.inQdqd(QStringLiteral("PRIXLIST.DBF")));
-        const auto run = store.run({QStringLiteral("0"), QStringLiteral("1")});
+        const auto run = store.run({ QStringLiteral("0"), QStringLiteral("1") });
         EXPECT_EQ(run.exitCode, c.exitCode) << run.errorOutput.toStdString();
         const QStringList log = store.logLines();
         ASSERT_EQ(log.size(), 1);
@@ -72,11 +80,11 @@ TEST(CompanionProgram, EveryRunAppendsOneLineWhateverComesOfIt)
 {
     StoreFixture store;
     ASSERT_TRUE(store.valid());
-    EXPECT_EQ(store.run({QStringLiteral("0"), QStringLiteral("2")}).exitCode, 0);
-    EXPECT_EQ(store.run({QStringLiteral("4"), QStringLiteral("1")}).exitCode, 1);
-    EXPECT_EQ(store.run({QStringLiteral("0"), QStringLiteral("3")}).exitCode, 1);
+    EXPECT_EQ(store.run({ QStringLiteral("0"), QStringLiteral("2") }).exitCode, 0);
+    EXPECT_EQ(store.run({ QStringLiteral("4"), QStringLiteral("1") }).exitCode, 1);
+    EXPECT_EQ(store.run({ QStringLiteral("0"), QStringLiteral("3") }).exitCode, 1);
     EXPECT_EQ(store.run({}).exitCode, 1);
-    EXPECT_EQ(store.run({QStringLiteral("0"), QStringLiteral("1\nforged line")}).exitCode, 1);
+    EXPECT_EQ(store.run({ QStringLiteral("0"), QStringLiteral("1\nforged line") }).exitCode, 1);
 
     const QStringList log = store.logLines();
     ASSERT_EQ(log.size(), 5);
@@ -90,7 +98,7 @@ TEST(CompanionProgram, EveryRunAppendsOneLineWhateverComesOfIt)
 
     // The environment variable moves the log elsewhere.
     const QString elsewhere = store.root() + QStringLiteral("/other.log");
-    EXPECT_EQ(store.run({QStringLiteral("0"), QStringLiteral("1")}, elsewhere).exitCode, 0);
+    EXPECT_EQ(store.run({ QStringLiteral("0"), QStringLiteral("1") }, elsewhere).exitCode, 0);
     EXPECT_EQ(store.logLines().size(), 5);
     EXPECT_EQ(QString::fromUtf8(readFile(elsewhere)).count(QLatin1Char('\n')), 1);
 }
@@ -103,15 +111,18 @@ TEST(CompanionProgram, PriceListIsKeptUnderItsCodeAndMarkedInstalled)
     writeFile(store.inPrg(hidden(resources::hsFilePriceList)), "received list");
     writeFile(store.inQdqd(QStringLiteral("ALP02.DBF")), "the old list");
 
-    const auto run = store.run({QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("2")});
+    const auto run = store.run({ QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("2") });
     ASSERT_EQ(run.exitCode, 0) << run.errorOutput.toStdString();
 
     EXPECT_EQ(readFile(store.inQdqd(QStringLiteral("ALP02.DBF"))), QByteArray("received list"));
     EXPECT_FALSE(QFile::exists(store.inPrg(hidden(resources::hsFilePriceList))));
     const QString lists = store.qdqd();
-    EXPECT_EQ(store.value(lists, QStringLiteral("PRIXLIST"), 2, QStringLiteral("DATESTK")).toDate(), QDate(2026, 4, 1));
-    EXPECT_EQ(store.value(lists, QStringLiteral("PRIXLIST"), 1, QStringLiteral("DATESTK")).toDate(), QDate(2025, 3, 1));
-    EXPECT_EQ(store.value(lists, QStringLiteral("PRIXLIST"), 3, QStringLiteral("DATESTK")).toDate(), QDate(2026, 5, 1));
+    EXPECT_EQ(store.value(lists, QStringLiteral("PRIXLIST"), 2, QStringLiteral("DATESTK")).toDate(),
+        QDate(2026, 4, 1));
+    EXPECT_EQ(store.value(lists, QStringLiteral("PRIXLIST"), 1, QStringLiteral("DATESTK")).toDate(),
+        QDate(2025, 3, 1));
+    EXPECT_EQ(store.value(lists, QStringLiteral("PRIXLIST"), 3, QStringLiteral("DATESTK")).toDate(),
+        QDate(2026, 5, 1));
     EXPECT_EQ(argumentsOf(store.logLines().value(0)), QStringLiteral("5 1 2"));
 }
 
@@ -125,19 +136,20 @@ TEST(CompanionProgram, PriceListThatCannotBeInstalledLeavesEverythingAsItWas)
     };
     const auto plain = [](const StoreFixture &) {};
     const Case cases[] = {
-        {"no record number", {QStringLiteral("5"), QStringLiteral("1")}, plain},
-        {"record number 0", {QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("0")}, plain},
-        {"past the last row", {QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("4")}, plain},
-        {"not a number", {QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("2x")}, plain},
-        {"nothing received", {QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("2")},
-         [](const StoreFixture &s) { QFile::remove(s.inPrg(hidden(resources::hsFilePriceList))); }},
-        {"a code that is a path", {QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("1")},
-         [](const StoreFixture &s) {
-             writeTable(s.inQdqd(QStringLiteral("PRIXLIST.DBF")),
-                        {{QStringLiteral("FICHIER"), 'C', 8, 0}, {QStringLiteral("DATEEFF"), 'D', 8, 0},
-                         {QStringLiteral("DATESTK"), 'D', 8, 0}},
-                        {{dbase::Value(QStringLiteral("../../X")), dbase::Value(QDate(2026, 1, 1)), dbase::Value()}});
-         }},
+        { "no record number", { QStringLiteral("5"), QStringLiteral("1") }, plain },
+        { "record number 0", { QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("0") }, plain },
+        { "past the last row", { QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("4") }, plain },
+        { "not a number", { QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("2x") }, plain },
+        { "nothing received", { QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("2") },
+            [](const StoreFixture &s) { QFile::remove(s.inPrg(hidden(resources::hsFilePriceList))); } },
+        { "a code that is a path", { QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("1") },
+            [](const StoreFixture &s) {
+                writeTable(s.inQdqd(QStringLiteral("PRIXLIST.DBF")),
+                    { { QStringLiteral("FICHIER"), 'C', 8, 0 }, { QStringLiteral("DATEEFF"), 'D', 8, 0 },
+                        { QStringLiteral("DATESTK"), 'D', 8, 0 } },
+                    { { dbase::Value(QStringLiteral("../../X")), dbase::Value(QDate(2026, 1, 1)),
+                        dbase::Value() } });
+            } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,10 +177,10 @@ TEST(CompanionProgram, TableHeldByAnotherProgramIsNotTouched)
     writeFile(store.inPrg(hidden(resources::hsFilePriceList)), "received list");
     const QByteArray before = readFile(store.inQdqd(QStringLiteral("PRIXLIST.DBF")));
     {
-        auto held = dbase::FileLock::acquire(store.inQdqd(QStringLiteral("PRIXLIST.DBF")),
-                                             dbase::FileLock::Mode::Exclusive);
+        auto held = dbase::FileLock::acquire(
+            store.inQdqd(QStringLiteral("PRIXLIST.DBF")), dbase::FileLock::Mode::Exclusive);
         ASSERT_TRUE(held);
-        EXPECT_EQ(store.run({QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("2")}).exitCode, 1);
+        EXPECT_EQ(store.run({ QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("2") }).exitCode, 1);
     }
     EXPECT_EQ(readFile(store.inQdqd(QStringLiteral("PRIXLIST.DBF"))), before);
     EXPECT_TRUE(QFile::exists(store.inPrg(hidden(resources::hsFilePriceList))));
@@ -177,12 +189,15 @@ TEST(CompanionProgram, TableHeldByAnotherProgramIsNotTouched)
     // A kept list another program holds is not replaced under it either.
     writeFile(store.inQdqd(QStringLiteral("ALP02.DBF")), "in use");
     {
-        auto held = dbase::FileLock::acquire(store.inQdqd(QStringLiteral("ALP02.DBF")), dbase::FileLock::Mode::Shared);
+        auto held = dbase::FileLock::acquire(
+            store.inQdqd(QStringLiteral("ALP02.DBF")), dbase::FileLock::Mode::Shared);
         ASSERT_TRUE(held);
-        EXPECT_EQ(store.run({QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("2")}).exitCode, 1);
+        EXPECT_EQ(store.run({ QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("2") }).exitCode, 1);
     }
     EXPECT_EQ(readFile(store.inQdqd(QStringLiteral("ALP02.DBF"))), QByteArray("in use"));
-    EXPECT_FALSE(store.value(store.qdqd(), QStringLiteral("PRIXLIST"), 2, QStringLiteral("DATESTK")).toDate().isValid());
+    EXPECT_FALSE(store.value(store.qdqd(), QStringLiteral("PRIXLIST"), 2, QStringLiteral("DATESTK"))
+                     .toDate()
+                     .isValid());
 }
 
 TEST(CompanionProgram, CatalogueKeepsBothPartsAndIsMarkedInstalled)
@@ -192,20 +207,21 @@ TEST(CompanionProgram, CatalogueKeepsBothPartsAndIsMarkedInstalled)
     writeFile(store.inPrg(hidden(resources::hsFileCatalogue1)), "part one");
     writeFile(store.inPrg(hidden(resources::hsFileCatalogue2)), "part two");
 
-    ASSERT_EQ(store.run({QStringLiteral("9"), QStringLiteral("2"), QStringLiteral("2")}).exitCode, 0);
+    ASSERT_EQ(store.run({ QStringLiteral("9"), QStringLiteral("2"), QStringLiteral("2") }).exitCode, 0);
     EXPECT_EQ(readFile(store.inQdqd(QStringLiteral("7_1.DBF"))), QByteArray("part one"));
     EXPECT_EQ(readFile(store.inQdqd(QStringLiteral("7_2.DBF"))), QByteArray("part two"));
     EXPECT_EQ(store.value(store.qdqd(), QStringLiteral("CATALIST"), 2, QStringLiteral("DATESTK")).toDate(),
-              QDate(2026, 7, 1));
+        QDate(2026, 7, 1));
     EXPECT_TRUE(store.value(store.qdqd(), QStringLiteral("CATALIST"), 1, QStringLiteral("DATESTK")).isNull());
 
     // While another program reads the kept second part, neither part is replaced.
     writeFile(store.inPrg(hidden(resources::hsFileCatalogue1)), "new part one");
     writeFile(store.inPrg(hidden(resources::hsFileCatalogue2)), "new part two");
     {
-        auto held = dbase::FileLock::acquire(store.inQdqd(QStringLiteral("7_2.DBF")), dbase::FileLock::Mode::Shared);
+        auto held = dbase::FileLock::acquire(
+            store.inQdqd(QStringLiteral("7_2.DBF")), dbase::FileLock::Mode::Shared);
         ASSERT_TRUE(held);
-        EXPECT_EQ(store.run({QStringLiteral("9"), QStringLiteral("2"), QStringLiteral("2")}).exitCode, 1);
+        EXPECT_EQ(store.run({ QStringLiteral("9"), QStringLiteral("2"), QStringLiteral("2") }).exitCode, 1);
     }
     EXPECT_EQ(readFile(store.inQdqd(QStringLiteral("7_1.DBF"))), QByteArray("part one"));
     EXPECT_EQ(readFile(store.inQdqd(QStringLiteral("7_2.DBF"))), QByteArray("part two"));
@@ -213,7 +229,7 @@ TEST(CompanionProgram, CatalogueKeepsBothPartsAndIsMarkedInstalled)
 
     // With one part missing nothing moves.
     writeFile(store.inPrg(hidden(resources::hsFileCatalogue1)), "part one again");
-    EXPECT_EQ(store.run({QStringLiteral("9"), QStringLiteral("2"), QStringLiteral("1")}).exitCode, 1);
+    EXPECT_EQ(store.run({ QStringLiteral("9"), QStringLiteral("2"), QStringLiteral("1") }).exitCode, 1);
     EXPECT_TRUE(QFile::exists(store.inPrg(hidden(resources::hsFileCatalogue1))));
     EXPECT_FALSE(QFile::exists(store.inQdqd(QStringLiteral("12_1.DBF"))));
     EXPECT_TRUE(store.value(store.qdqd(), QStringLiteral("CATALIST"), 1, QStringLiteral("DATESTK")).isNull());
@@ -232,11 +248,12 @@ TEST(CompanionProgram, ProgramUpdatesRecordTheirVersions)
         int exitCode;
     };
     const Case cases[] = {
-        {"announced catalogue-program version", "6", hidden(resources::hsFileCatProgram), "5.3\r\nrest", "5.3", "2.0", 0},
-        {"catalogue program without a version line", "6", hidden(resources::hsFileCatProgram), "\x60\xEA\x01", "5.2",
-         "2.0", 0},
-        {"accounting program", "7", QStringLiteral("VELMVERS.ARJ"), "binary", "5.1", "2.1", 0},
-        {"nothing received", "7", QString(), "", "5.1", "2.0", 1},
+        { "announced catalogue-program version", "6", hidden(resources::hsFileCatProgram), "5.3\r\nrest",
+            "5.3", "2.0", 0 },
+        { "catalogue program without a version line", "6", hidden(resources::hsFileCatProgram),
+            "\x60\xEA\x01", "5.2", "2.0", 0 },
+        { "accounting program", "7", QStringLiteral("VELMVERS.ARJ"), "binary", "5.1", "2.1", 0 },
+        { "nothing received", "7", QString(), "", "5.1", "2.0", 1 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,11 +261,13 @@ TEST(CompanionProgram, ProgramUpdatesRecordTheirVersions)
         ASSERT_TRUE(store.valid());
         if (!c.received.isEmpty())
             writeFile(store.inQdqd(c.received), c.content);
-        EXPECT_EQ(store.run({QString::fromLatin1(c.mode), QStringLiteral("1")}).exitCode, c.exitCode);
-        EXPECT_EQ(store.value(store.prg(), QStringLiteral("QDVERS"), 1, QStringLiteral("QDVERSION")).toString(),
-                  QString::fromLatin1(c.row1));
-        EXPECT_EQ(store.value(store.prg(), QStringLiteral("QDVERS"), 2, QStringLiteral("QDVERSION")).toString(),
-                  QString::fromLatin1(c.row2));
+        EXPECT_EQ(store.run({ QString::fromLatin1(c.mode), QStringLiteral("1") }).exitCode, c.exitCode);
+        EXPECT_EQ(
+            store.value(store.prg(), QStringLiteral("QDVERS"), 1, QStringLiteral("QDVERSION")).toString(),
+            QString::fromLatin1(c.row1));
+        EXPECT_EQ(
+            store.value(store.prg(), QStringLiteral("QDVERS"), 2, QStringLiteral("QDVERSION")).toString(),
+            QString::fromLatin1(c.row2));
     }
 }
 
@@ -262,24 +281,24 @@ TEST(CompanionProgram, IndexArchiveInstallsItsMembersIntoTheBulletinFolder)
         QStringList files; // of \QDINFO\ afterwards
     };
     const Case cases[] = {
-        {"two members", QByteArray("TBARC 1\nQDINDEX.DBF 5\nhello\nQDINDEX.DBT 3\nabc"), 0,
-         {QStringLiteral("QDINDEX.DBF"), QStringLiteral("QDINDEX.DBT")}},
-        {"not an archive of ours", QByteArray("ARJ\x60\xEA"), 0, {QStringLiteral("QDINFO.ARJ")}},
-        {"a member name with a folder", QByteArray("TBARC 1\n../EVIL.DBF 2\nxx"), 1, {}},
-        {"cut short", QByteArray("TBARC 1\nQDINDEX.DBF 5000000000\nxx"), 1, {}},
+        { "two members", QByteArray("TBARC 1\nQDINDEX.DBF 5\nhello\nQDINDEX.DBT 3\nabc"), 0,
+            { QStringLiteral("QDINDEX.DBF"), QStringLiteral("QDINDEX.DBT") } },
+        { "not an archive of ours", QByteArray("ARJ\x60\xEA"), 0, { QStringLiteral("QDINFO.ARJ") } },
+        { "a member name with a folder", QByteArray("TBARC 1\n../EVIL.DBF 2\nxx"), 1, {} },
+        { "cut short", QByteArray("TBARC 1\nQDINDEX.DBF 5000000000\nxx"), 1, {} },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         StoreFixture store;
         ASSERT_TRUE(store.valid());
         writeFile(store.inQdqd(QStringLiteral("QDINFO.ARJ")), c.archive);
-        EXPECT_EQ(store.run({QStringLiteral("8"), QStringLiteral("1")}).exitCode, c.exitCode);
+        EXPECT_EQ(store.run({ QStringLiteral("8"), QStringLiteral("1") }).exitCode, c.exitCode);
         EXPECT_EQ(QDir(store.qdinfo()).entryList(QDir::Files, QDir::Name), c.files);
         EXPECT_FALSE(QFile::exists(store.root() + QStringLiteral("/EVIL.DBF")));
     }
     StoreFixture store;
     writeFile(store.inQdqd(QStringLiteral("QDINFO.ARJ")), "TBARC 1\nQDINDEX.DBF 5\nhello\n");
-    ASSERT_EQ(store.run({QStringLiteral("8"), QStringLiteral("2")}).exitCode, 0);
+    ASSERT_EQ(store.run({ QStringLiteral("8"), QStringLiteral("2") }).exitCode, 0);
     EXPECT_EQ(readFile(store.inQdinfo(QStringLiteral("QDINDEX.DBF"))), QByteArray("hello"));
 }
 
@@ -312,32 +331,35 @@ void writeParts(const StoreFixture &store, const QStringList &numbers)
         parts::StockPart part;
         part.partNumber = number;
         part.description = QStringLiteral("PIECE ") + number;
-        part.prices = {10, 9, 8, 7};
+        part.prices = { 10, 9, 8, 7 };
         part.cost = 5;
         part.family = QStringLiteral("FREIN");
         stock.push_back(part);
     }
     ASSERT_TRUE(parts::StockFileWriter::write(store.inPrg(QStringLiteral("STOCK.DBF")), stock));
-    ASSERT_TRUE(parts::buildStockIndex(store.inPrg(QStringLiteral("STOCK.DBF")), store.inPrg(QStringLiteral("STOCK.NTX"))));
+    ASSERT_TRUE(parts::buildStockIndex(
+        store.inPrg(QStringLiteral("STOCK.DBF")), store.inPrg(QStringLiteral("STOCK.NTX"))));
 }
 
 TEST(CompanionProgram, ReplacementsRenumberPartsAndABlankNewNumberChangesNothing)
 {
     StoreFixture store;
     ASSERT_TRUE(store.valid());
-    writeParts(store, {QStringLiteral("AB12"), QStringLiteral("KEEP1"), QStringLiteral("C3"), QStringLiteral("D4")});
+    writeParts(store,
+        { QStringLiteral("AB12"), QStringLiteral("KEEP1"), QStringLiteral("C3"), QStringLiteral("D4") });
     const dbase::Value blank;
     writeTable(store.inPrg(QStringLiteral("ATREMPLA.DBF")),
-               {{QStringLiteral("ORI"), 'C', 15, 0}, {QStringLiteral("NEW"), 'C', 15, 0}},
-               {{dbase::Value(QStringLiteral("AB12")), dbase::Value(QStringLiteral("ZZ99"))},
-                {dbase::Value(QStringLiteral("C3")), blank},
-                {dbase::Value(QStringLiteral("NOSUCH")), dbase::Value(QStringLiteral("N1"))},
-                {dbase::Value(QStringLiteral("D4")), dbase::Value(QStringLiteral("A0"))}});
+        { { QStringLiteral("ORI"), 'C', 15, 0 }, { QStringLiteral("NEW"), 'C', 15, 0 } },
+        { { dbase::Value(QStringLiteral("AB12")), dbase::Value(QStringLiteral("ZZ99")) },
+            { dbase::Value(QStringLiteral("C3")), blank },
+            { dbase::Value(QStringLiteral("NOSUCH")), dbase::Value(QStringLiteral("N1")) },
+            { dbase::Value(QStringLiteral("D4")), dbase::Value(QStringLiteral("A0")) } });
 
-    const auto run = store.run({QStringLiteral("2"), QStringLiteral("1")});
+    const auto run = store.run({ QStringLiteral("2"), QStringLiteral("1") });
     ASSERT_EQ(run.exitCode, 0) << run.errorOutput.toStdString();
     EXPECT_EQ(indexedNumbers(store.prg()),
-              (QStringList{QStringLiteral("A0"), QStringLiteral("C3"), QStringLiteral("KEEP1"), QStringLiteral("ZZ99")}));
+        (QStringList {
+            QStringLiteral("A0"), QStringLiteral("C3"), QStringLiteral("KEEP1"), QStringLiteral("ZZ99") }));
     EXPECT_EQ(outcomeOf(store.logLines().value(0)), QStringLiteral("ok: 2 part numbers replaced"));
 }
 
@@ -345,12 +367,12 @@ TEST(CompanionProgram, DeletionsMarkPartsDeletedAndDropThemFromTheIndex)
 {
     StoreFixture store;
     ASSERT_TRUE(store.valid());
-    writeParts(store, {QStringLiteral("AB12"), QStringLiteral("KEEP1"), QStringLiteral("C3")});
-    writeTable(store.inPrg(QStringLiteral("ATEFFACE.DBF")), {{QStringLiteral("ORI"), 'C', 15, 0}},
-               {{dbase::Value(QStringLiteral("C3"))}, {dbase::Value(QStringLiteral("AB12  "))}});
+    writeParts(store, { QStringLiteral("AB12"), QStringLiteral("KEEP1"), QStringLiteral("C3") });
+    writeTable(store.inPrg(QStringLiteral("ATEFFACE.DBF")), { { QStringLiteral("ORI"), 'C', 15, 0 } },
+        { { dbase::Value(QStringLiteral("C3")) }, { dbase::Value(QStringLiteral("AB12  ")) } });
 
-    ASSERT_EQ(store.run({QStringLiteral("3"), QStringLiteral("2")}).exitCode, 0);
-    EXPECT_EQ(indexedNumbers(store.prg()), QStringList{QStringLiteral("KEEP1")});
+    ASSERT_EQ(store.run({ QStringLiteral("3"), QStringLiteral("2") }).exitCode, 0);
+    EXPECT_EQ(indexedNumbers(store.prg()), QStringList { QStringLiteral("KEEP1") });
     const QByteArray stock = readFile(store.inPrg(QStringLiteral("STOCK.DBF")));
     const int headerLength = uchar(stock[8]) | uchar(stock[9]) << 8;
     EXPECT_EQ(stock.at(headerLength + 0 * 206), '*');
@@ -359,7 +381,7 @@ TEST(CompanionProgram, DeletionsMarkPartsDeletedAndDropThemFromTheIndex)
 
     // No work table: the parts file stays as it was.
     QFile::remove(store.inPrg(QStringLiteral("ATEFFACE.DBF")));
-    EXPECT_EQ(store.run({QStringLiteral("3"), QStringLiteral("2")}).exitCode, 1);
+    EXPECT_EQ(store.run({ QStringLiteral("3"), QStringLiteral("2") }).exitCode, 1);
     EXPECT_EQ(readFile(store.inPrg(QStringLiteral("STOCK.DBF"))), stock);
 }
 

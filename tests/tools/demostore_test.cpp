@@ -5,14 +5,14 @@
 #include "parts/ntxsearch.h"
 #include "parts/partssink.h"
 #include "platform/drivemap.h"
+#include "platform/programrunner.h"
+#include "platform/settingsstore.h"
 #include "printers.h"
 #include "resources/hiddenstrings.h"
 #include "scriptedprompter.h"
-#include "platform/programrunner.h"
-#include "platform/settingsstore.h"
 #include "startup/appstate.h"
-#include "startup/cregsettings.h"
 #include "startup/convert.h"
+#include "startup/cregsettings.h"
 #include "startup/moddata.h"
 #include "startup/pricetables.h"
 #include "startup/startroutine.h"
@@ -42,7 +42,8 @@ demostore::Options smallStore(int edition = 1)
     options.today = today;
     resources::loadCustomIndex();
     resources::loadCustomData();
-    options.companionProgram = QStringLiteral(TOOLS_BIN_DIR) + QLatin1Char('/') + resources::CustomString(resources::hsCompanion);
+    options.companionProgram
+        = QStringLiteral(TOOLS_BIN_DIR) + QLatin1Char('/') + resources::CustomString(resources::hsCompanion);
     return options;
 }
 
@@ -89,8 +90,8 @@ TEST(DemoStore, OpensThroughTheStartUpChecksAndShowsEveryListState)
     QStringList codes;
     for (lists.moveFirst(); !lists.eof(); lists.moveNext()) {
         const auto state = workspace::listState(lists.value(startup::prixlist::Utiliser).toBool(),
-                                                lists.value(startup::prixlist::DateEff).toDate(),
-                                                lists.value(startup::prixlist::DateStk).toDate(), today);
+            lists.value(startup::prixlist::DateEff).toDate(),
+            lists.value(startup::prixlist::DateStk).toDate(), today);
         ++counts[int(state)];
         codes << lists.value(QStringLiteral("FICHIER")).toString();
     }
@@ -111,10 +112,10 @@ TEST(DemoStore, OpensThroughTheStartUpChecksAndShowsEveryListState)
     auto versions = client.state.gcnPrg->openRecordset(QStringLiteral("SELECT * FROM QDVERS"));
     ASSERT_TRUE(versions);
     EXPECT_EQ((*versions)->recordCount(), 2);
-    auto appel = client.state.gcnPrg->openRecordset(QStringLiteral("QDAPPEL.DBF"), dbase::CursorType::ForwardOnly,
-                                                    dbase::LockType::ReadOnly);
+    auto appel = client.state.gcnPrg->openRecordset(
+        QStringLiteral("QDAPPEL.DBF"), dbase::CursorType::ForwardOnly, dbase::LockType::ReadOnly);
     ASSERT_TRUE(appel);
-    for (const char *field : {"P_2", "P_3", "P_7", "P_8"})
+    for (const char *field : { "P_2", "P_3", "P_7", "P_8" })
         EXPECT_FALSE((*appel)->value(QString::fromLatin1(field)).toString().isEmpty()) << field;
 
     auto info = dbase::Connection::open(client.drives.resolve(client.state.gvRepInfo));
@@ -146,7 +147,7 @@ TEST(DemoStore, FirstStartConvertsThePriceListsAndFilesThemUnderCatalogues)
     client.prompter.expectMessage(Answer::Ok); // conversion complete
     startup::ConvertHost host;
     ASSERT_TRUE(startup::Convert(client.state, host, false));
-    EXPECT_EQ(client.prompter.texts(), QStringList({client.state.str(80), client.state.str(81)}));
+    EXPECT_EQ(client.prompter.texts(), QStringList({ client.state.str(80), client.state.str(81) }));
 
     dbase::Recordset &lists = *client.state.grsPrixList;
     ASSERT_EQ(lists.fieldCount(), startup::prixlist::fieldCount);
@@ -182,7 +183,7 @@ TEST(DemoStore, StartsAsTheClerkSeesItStart)
     // The program folder holds the companion program's master copy; the working directory has none yet.
     const auto outcome = startup::Main(client.state, QString(), dir.filePath(QStringLiteral("PRG")), hooks);
     EXPECT_EQ(outcome, startup::StartOutcome::Started) << client.prompter.texts().join(u'\n').toStdString();
-    EXPECT_EQ(client.prompter.texts(), QStringList({client.state.str(80), client.state.str(81)}));
+    EXPECT_EQ(client.prompter.texts(), QStringList({ client.state.str(80), client.state.str(81) }));
     EXPECT_EQ(mainWindows, 1);
     EXPECT_EQ(client.state.giInstal, 1);
 
@@ -233,7 +234,7 @@ TEST(DemoStore, PartsFileIsIndexedAndTheCompanionProgramStartsOnTheStore)
     ASSERT_TRUE(QFile::copy(prg + QLatin1Char('/') + name, working));
     QProcess companion;
     companion.setWorkingDirectory(prg);
-    companion.start(working, {QStringLiteral("0"), QStringLiteral("2")});
+    companion.start(working, { QStringLiteral("0"), QStringLiteral("2") });
     ASSERT_TRUE(companion.waitForFinished(60000));
     EXPECT_EQ(companion.exitCode(), 0) << companion.readAllStandardError().toStdString();
 }

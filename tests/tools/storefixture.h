@@ -49,7 +49,7 @@ private:
 
 // Writes a table (dBASE IV, no memo) with these fields and rows; fails the test on error.
 void writeTable(const QString &path, const std::vector<dbase::FieldInfo> &fields,
-                const std::vector<std::vector<dbase::Value>> &rows);
+    const std::vector<std::vector<dbase::Value>> &rows);
 
 QByteArray readFile(const QString &path);
 void writeFile(const QString &path, const QByteArray &bytes);

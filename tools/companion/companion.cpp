@@ -78,7 +78,8 @@ Result<void> moveOver(const std::vector<std::pair<QString, QString>> &moves)
     }
     for (const auto &[from, to] : moves) {
         if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-            return failure(Error::Code::Io, QStringLiteral("cannot move %1 to %2").arg(from, to));
+            return failure(
+                Error::Code::Io, QStringLiteral("cannot put %1 in place").arg(QFileInfo(to).fileName()));
     }
     return {};
 }
@@ -112,10 +113,11 @@ Result<QString> markInstalled(const QString &directory, const QString &table, in
     dbase::Recordset &recordset = **rows;
     if (number > recordset.recordCount())
         return failure(Error::Code::Invalid,
-                       QStringLiteral("%1 has %2 rows, not %3").arg(table).arg(recordset.recordCount()).arg(number));
+            QStringLiteral("%1 has %2 rows, not %3").arg(table).arg(recordset.recordCount()).arg(number));
     recordset.setAbsolutePosition(number);
     const QString code = recordset.value(QStringLiteral("FICHIER")).toString().trimmed();
-    if (auto set = recordset.setValue(QStringLiteral("DATESTK"), recordset.value(QStringLiteral("DATEEFF"))); !set)
+    if (auto set = recordset.setValue(QStringLiteral("DATESTK"), recordset.value(QStringLiteral("DATEEFF")));
+        !set)
         return set.error();
     if (auto updated = recordset.update(); !updated)
         return updated.error();
@@ -134,7 +136,7 @@ Result<QString> fileCode(const QString &directory, const QString &table, int num
         return rows.error();
     if (number > (*rows)->recordCount())
         return failure(Error::Code::Invalid,
-                       QStringLiteral("%1 has %2 rows, not %3").arg(table).arg((*rows)->recordCount()).arg(number));
+            QStringLiteral("%1 has %2 rows, not %3").arg(table).arg((*rows)->recordCount()).arg(number));
     (*rows)->setAbsolutePosition(number);
     return (*rows)->value(QStringLiteral("FICHIER")).toString().trimmed();
 }
@@ -150,12 +152,13 @@ Result<QString> installPriceList(const Run &run)
     const auto name = codeAsFileName(*code);
     if (!name)
         return name.error();
-    const QString received = platform::findNoCase(run.programDirectory,
-                                                  resources::CustomString(resources::hsFilePriceList));
+    const QString received
+        = platform::findNoCase(run.programDirectory, resources::CustomString(resources::hsFilePriceList));
     if (received.isEmpty())
-        return failure(Error::Code::NotFound, QStringLiteral("no received price list in the program directory"));
+        return failure(
+            Error::Code::NotFound, QStringLiteral("no received price list in the program directory"));
     const QString kept = entryOf(run.workingDirectory, *name + QStringLiteral(".DBF"));
-    if (auto moved = moveOver({{received, kept}}); !moved)
+    if (auto moved = moveOver({ { received, kept } }); !moved)
         return moved.error();
     const auto marked = markInstalled(run.workingDirectory, QStringLiteral("PRIXLIST.DBF"), *number);
     if (!marked)
@@ -175,13 +178,13 @@ Result<QString> installCatalogue(const Run &run)
     if (!name)
         return name.error();
     const QString part1
-            = platform::findNoCase(run.programDirectory, resources::CustomString(resources::hsFileCatalogue1));
+        = platform::findNoCase(run.programDirectory, resources::CustomString(resources::hsFileCatalogue1));
     const QString part2
-            = platform::findNoCase(run.programDirectory, resources::CustomString(resources::hsFileCatalogue2));
+        = platform::findNoCase(run.programDirectory, resources::CustomString(resources::hsFileCatalogue2));
     if (part1.isEmpty() || part2.isEmpty())
         return failure(Error::Code::NotFound, QStringLiteral("a received catalogue part is missing"));
-    if (auto moved = moveOver({{part1, entryOf(run.workingDirectory, *name + QStringLiteral("_1.DBF"))},
-                               {part2, entryOf(run.workingDirectory, *name + QStringLiteral("_2.DBF"))}});
+    if (auto moved = moveOver({ { part1, entryOf(run.workingDirectory, *name + QStringLiteral("_1.DBF")) },
+            { part2, entryOf(run.workingDirectory, *name + QStringLiteral("_2.DBF")) } });
         !moved)
         return moved.error();
     const auto marked = markInstalled(run.workingDirectory, QStringLiteral("CATALIST.DBF"), *number);
@@ -198,14 +201,15 @@ QString nextVersion(const QString &installed)
     if (!match.hasMatch())
         return QStringLiteral("1.0");
     return installed.left(match.capturedStart(1)) + QString::number(match.captured(1).toLongLong() + 1)
-            + match.captured(2);
+        + match.captured(2);
 }
 
 Result<QString> recordVersion(const Run &run, const QString &receivedName, int row)
 {
     const QString received = platform::findNoCase(run.workingDirectory, receivedName);
     if (received.isEmpty())
-        return failure(Error::Code::NotFound, QStringLiteral("no received update for QDVERS row %1").arg(row));
+        return failure(
+            Error::Code::NotFound, QStringLiteral("no received update for QDVERS row %1").arg(row));
     QString announced;
     QFile file(received);
     if (file.open(QIODevice::ReadOnly)) {
@@ -218,8 +222,9 @@ Result<QString> recordVersion(const Run &run, const QString &receivedName, int r
     auto connection = dbase::Connection::open(run.programDirectory);
     if (!connection)
         return connection.error();
-    auto rows = (*connection)->openRecordset(QStringLiteral("QDVERS"), dbase::CursorType::Keyset,
-                                             dbase::LockType::Optimistic);
+    auto rows = (*connection)
+                    ->openRecordset(
+                        QStringLiteral("QDVERS"), dbase::CursorType::Keyset, dbase::LockType::Optimistic);
     if (!rows)
         return rows.error();
     dbase::Recordset &versions = **rows;
@@ -235,18 +240,22 @@ Result<QString> recordVersion(const Run &run, const QString &receivedName, int r
     return QStringLiteral("version %1 recorded in QDVERS row %2").arg(next).arg(row);
 }
 
+// The log names what is missing, but never a hidden file name: the marker file goes by its role.
 Result<QString> checkWorkingDirectory(const Run &run)
 {
     QStringList missing;
-    for (const QString &name : {QStringLiteral("PRIXLIST.DBF"), QStringLiteral("CATALIST.DBF"),
-                                resources::CustomString(resources::hsMarkerFile)}) {
+    for (const QString &name : { QStringLiteral("PRIXLIST.DBF"), QStringLiteral("CATALIST.DBF") }) {
         if (platform::findNoCase(run.workingDirectory, name).isEmpty())
             missing << name;
     }
+    if (platform::findNoCase(run.workingDirectory, resources::CustomString(resources::hsMarkerFile))
+            .isEmpty())
+        missing << QStringLiteral("the marker file");
     if (platform::findNoCase(run.programDirectory, QStringLiteral("MENU.EXE")).isEmpty())
         missing << QStringLiteral("MENU.EXE");
     if (!missing.isEmpty())
-        return failure(Error::Code::NotFound, QStringLiteral("missing: %1").arg(missing.join(QLatin1Char(' '))));
+        return failure(
+            Error::Code::NotFound, QStringLiteral("missing: %1").arg(missing.join(QStringLiteral(", "))));
     return QStringLiteral("working directory checked");
 }
 
@@ -257,7 +266,7 @@ Result<QString> applyPartChanges(const Run &run, bool replacements)
     if (!applied)
         return applied.error();
     return (replacements ? QStringLiteral("%1 part numbers replaced") : QStringLiteral("%1 parts deleted"))
-            .arg(*applied);
+        .arg(*applied);
 }
 
 } // namespace
@@ -337,11 +346,11 @@ Result<QString> perform(const Run &run)
 
 QString logLine(const QStringList &arguments, const Result<QString> &outcome)
 {
-    const QString result = outcome ? QStringLiteral("ok: ") + *outcome
-                                   : QStringLiteral("failed: ") + outcome.error().message;
+    const QString result
+        = outcome ? QStringLiteral("ok: ") + *outcome : QStringLiteral("failed: ") + outcome.error().message;
     // One line whatever the arguments hold: control characters become blanks.
     QString line = QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char('\t')
-            + arguments.join(QLatin1Char(' ')) + QLatin1Char('\t') + result;
+        + arguments.join(QLatin1Char(' ')) + QLatin1Char('\t') + result;
     for (qsizetype i = 0; i < line.size(); ++i) {
         if (line.at(i).category() == QChar::Other_Control && line.at(i) != QLatin1Char('\t'))
             line[i] = QLatin1Char(' ');

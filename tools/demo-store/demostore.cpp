@@ -25,9 +25,11 @@ using dbase::Value;
 using platform::Error;
 using platform::Result;
 
-QString latin(const char *text) { return QString::fromUtf8(text); }
+QString latin(const char *text)
+{
+    return QString::fromUtf8(text);
+}
 
-// ---------------------------------------------------------------------------------------------
 // Invented names. None of them is meant to be a real company or brand.
 
 // Brands of the price lists, with the three letters their file codes begin with.
@@ -37,23 +39,70 @@ struct Brand
     const char *code;
 };
 constexpr Brand brands[] = {
-    {"Varnelle", "VAR"},   {"Kervanel", "KER"},     {"Tessandre", "TES"}, {"Brisquel", "BRI"},  {"Ondrassin", "OND"},
-    {"Malvéo", "MAL"},     {"Pelletra", "PEL"},   {"Roussard", "ROU"},  {"Quimbel", "QUI"},   {"Fardel", "FAR"},
-    {"Zéphirand", "ZEP"},  {"Galvirane", "GAL"},    {"Hurtaval", "HUR"},  {"Lustravel", "LUS"},   {"Norvelle", "NOR"},
-    {"Ostrane", "OST"},    {"Dravelin", "DRA"},   {"Sorbelin", "SOR"},    {"Valtroy", "VAL"},   {"Corbeline", "COR"},
-    {"Trémalt", "TRE"},    {"Audrevin", "AUD"},   {"Ferlanche", "FER"}, {"Mirvaudel", "MIR"},   {"Belcastre", "BEL"},
-    {"Jorvalle", "JOR"},   {"Kestrande", "KES"},  {"Limoret", "LIM"},   {"Pontbriel", "PON"}, {"Ravenault", "RAV"},
-    {"Soubrenne", "SOU"},  {"Talvéric", "TAL"},   {"Ulvarie", "ULV"},   {"Virelande", "VIR"}, {"Wendrac", "WEN"},
-    {"Yvrandel", "YVR"},   {"Arquemont", "ARQ"},  {"Bastrelle", "BAS"}, {"Cendrale", "CEN"},  {"Duvrenelle", "DUV"},
+    { "Varnelle", "VAR" },
+    { "Kervanel", "KER" },
+    { "Tessandre", "TES" },
+    { "Brisquel", "BRI" },
+    { "Ondrassin", "OND" },
+    { "Malvéo", "MAL" },
+    { "Pelletra", "PEL" },
+    { "Roussard", "ROU" },
+    { "Quimbel", "QUI" },
+    { "Fardel", "FAR" },
+    { "Zéphirand", "ZEP" },
+    { "Galvirane", "GAL" },
+    { "Hurtaval", "HUR" },
+    { "Lustravel", "LUS" },
+    { "Norvelle", "NOR" },
+    { "Ostrane", "OST" },
+    { "Dravelin", "DRA" },
+    { "Sorbelin", "SOR" },
+    { "Valtroy", "VAL" },
+    { "Corbeline", "COR" },
+    { "Trémalt", "TRE" },
+    { "Audrevin", "AUD" },
+    { "Ferlanche", "FER" },
+    { "Mirvaudel", "MIR" },
+    { "Belcastre", "BEL" },
+    { "Jorvalle", "JOR" },
+    { "Kestrande", "KES" },
+    { "Limoret", "LIM" },
+    { "Pontbriel", "PON" },
+    { "Ravenault", "RAV" },
+    { "Soubrenne", "SOU" },
+    { "Talvéric", "TAL" },
+    { "Ulvarie", "ULV" },
+    { "Virelande", "VIR" },
+    { "Wendrac", "WEN" },
+    { "Yvrandel", "YVR" },
+    { "Arquemont", "ARQ" },
+    { "Bastrelle", "BAS" },
+    { "Cendrale", "CEN" },
+    { "Duvrenelle", "DUV" },
 };
 
 // Suppliers who send the lists (at most 25 characters).
 constexpr const char *suppliers[] = {
-    "Distributions Marvelle",  "Pièces Orlandeau inc.",   "Groupe Tessandre",       "Entrepôt Valcourbe",
-    "Équipements Brisonne",    "Fournitures Latrelle",    "Accessoires Dumarest",   "Industries Corvallin",
-    "Pièces Saint-Ormand",     "Distribution Beaupréval", "Entreprises Grandmesnil", "Autopièces Lacombière",
-    "Centre Rivebelle",        "Grossiste Mont-Arbrel",   "Importations Verdalie",  "Dépôt Sainte-Véranne",
-    "Atelier Fontanelle",      "Les Pièces Chardonnel",   "Service Routier Brévent", "Distributions Aubrelac",
+    "Distributions Marvelle",
+    "Pièces Orlandeau inc.",
+    "Groupe Tessandre",
+    "Entrepôt Valcourbe",
+    "Équipements Brisonne",
+    "Fournitures Latrelle",
+    "Accessoires Dumarest",
+    "Industries Corvallin",
+    "Pièces Saint-Ormand",
+    "Distribution Beaupréval",
+    "Entreprises Grandmesnil",
+    "Autopièces Lacombière",
+    "Centre Rivebelle",
+    "Grossiste Mont-Arbrel",
+    "Importations Verdalie",
+    "Dépôt Sainte-Véranne",
+    "Atelier Fontanelle",
+    "Les Pièces Chardonnel",
+    "Service Routier Brévent",
+    "Distributions Aubrelac",
 };
 
 // Product lines of a parts store, with the group code their lists carry (at most 4 characters).
@@ -64,29 +113,61 @@ struct Line
     const char *department; // CODEP
 };
 constexpr Line lines[] = {
-    {"Freins et disques", "FREI", "01"},        {"Plaquettes de frein", "FREI", "01"},
-    {"Filtres à huile", "FILT", "15"},           {"Filtres à air", "FILT", "15"},
-    {"Batteries", "BATT", "03"},                 {"Amortisseurs", "AMOR", "01"},
-    {"Échappement", "ECHA", "04"},               {"Silencieux", "ECHA", "04"},
-    {"Courroies et boyaux", "COUR", "02"},       {"Bougies d'allumage", "ALLU", "03"},
-    {"Essuie-glaces", "ESSU", "10"},             {"Éclairage", "ECLA", "16"},
-    {"Pneus d'hiver", "PNEU", "06"},             {"Pneus quatre saisons", "PNEU", "06"},
-    {"Huiles et lubrifiants", "HUIL", "07"},     {"Produits chimiques", "CHIM", "08"},
-    {"Outillage", "OUTI", "09"},                 {"Carrosserie", "CARR", "05"},
-    {"Radiateurs", "RADI", "12"},                {"Climatisation", "CLIM", "11"},
-    {"Démarreurs, alternateurs", "ELEC", "03"}, {"Joints et garnitures", "JOIN", "02"},
-    {"Suspension avant", "SUSP", "01"},          {"Direction", "DIRE", "14"},
-    {"Embrayages", "EMBR", "13"},                {"Roulements de roue", "ROUL", "14"},
-    {"Pompes à eau", "POMP", "12"},              {"Antigel et lave-glace", "ANTI", "17"},
-    {"Accessoires d'hiver", "HIVE", "17"},       {"Attelages et remorquage", "REMO", "10"},
-    {"Peinture et finition", "PEIN", "05"},      {"Pièces de VTT", "VTT", "20"},
+    { "Freins et disques", "FREI", "01" },
+    { "Plaquettes de frein", "FREI", "01" },
+    { "Filtres à huile", "FILT", "15" },
+    { "Filtres à air", "FILT", "15" },
+    { "Batteries", "BATT", "03" },
+    { "Amortisseurs", "AMOR", "01" },
+    { "Échappement", "ECHA", "04" },
+    { "Silencieux", "ECHA", "04" },
+    { "Courroies et boyaux", "COUR", "02" },
+    { "Bougies d'allumage", "ALLU", "03" },
+    { "Essuie-glaces", "ESSU", "10" },
+    { "Éclairage", "ECLA", "16" },
+    { "Pneus d'hiver", "PNEU", "06" },
+    { "Pneus quatre saisons", "PNEU", "06" },
+    { "Huiles et lubrifiants", "HUIL", "07" },
+    { "Produits chimiques", "CHIM", "08" },
+    { "Outillage", "OUTI", "09" },
+    { "Carrosserie", "CARR", "05" },
+    { "Radiateurs", "RADI", "12" },
+    { "Climatisation", "CLIM", "11" },
+    { "Démarreurs, alternateurs", "ELEC", "03" },
+    { "Joints et garnitures", "JOIN", "02" },
+    { "Suspension avant", "SUSP", "01" },
+    { "Direction", "DIRE", "14" },
+    { "Embrayages", "EMBR", "13" },
+    { "Roulements de roue", "ROUL", "14" },
+    { "Pompes à eau", "POMP", "12" },
+    { "Antigel et lave-glace", "ANTI", "17" },
+    { "Accessoires d'hiver", "HIVE", "17" },
+    { "Attelages et remorquage", "REMO", "10" },
+    { "Peinture et finition", "PEIN", "05" },
+    { "Pièces de VTT", "VTT", "20" },
 };
 
 constexpr const char *departments[20] = {
-    "Freins et suspension", "Moteur",           "Électricité",      "Échappement",     "Carrosserie",
-    "Pneus et roues",       "Huiles",           "Produits chimiques", "Outillage",     "Accessoires",
-    "Climatisation",        "Refroidissement",  "Transmission",     "Direction",       "Filtration",
-    "Éclairage",            "Hiver",            "Véhicules lourds", "Agricole",        "Marine et VTT",
+    "Freins et suspension",
+    "Moteur",
+    "Électricité",
+    "Échappement",
+    "Carrosserie",
+    "Pneus et roues",
+    "Huiles",
+    "Produits chimiques",
+    "Outillage",
+    "Accessoires",
+    "Climatisation",
+    "Refroidissement",
+    "Transmission",
+    "Direction",
+    "Filtration",
+    "Éclairage",
+    "Hiver",
+    "Véhicules lourds",
+    "Agricole",
+    "Marine et VTT",
 };
 
 // Catalogue themes: a title and the product lines (by group code) it files.
@@ -96,33 +177,55 @@ struct Theme
     std::vector<const char *> groups;
 };
 const Theme themes[] = {
-    {"Freinage complet", {"FREI", "AMOR", "SUSP"}},
-    {"Entretien moteur", {"FILT", "HUIL", "COUR", "ALLU", "JOIN", "POMP"}},
-    {"Électricité auto", {"BATT", "ELEC", "ALLU", "ECLA"}},
-    {"Saison froide", {"PNEU", "HIVE", "ANTI", "ESSU", "BATT"}},
-    {"Échappement et silencieux", {"ECHA"}},
-    {"Refroidissement", {"RADI", "POMP", "ANTI", "CLIM"}},
-    {"Carrosserie et peinture", {"CARR", "PEIN", "ECLA"}},
-    {"Atelier et outillage", {"OUTI", "CHIM"}},
-    {"Direction et train avant", {"DIRE", "ROUL", "SUSP", "AMOR"}},
-    {"Transmission", {"EMBR", "ROUL", "HUIL"}},
-    {"Sport et plein air", {"VTT", "REMO", "HUIL", "BATT"}},
-    {"Grand catalogue général", {"FREI", "FILT", "BATT", "ECHA", "ELEC", "SUSP", "PNEU", "HUIL", "CARR"}},
+    { "Freinage complet", { "FREI", "AMOR", "SUSP" } },
+    { "Entretien moteur", { "FILT", "HUIL", "COUR", "ALLU", "JOIN", "POMP" } },
+    { "Électricité auto", { "BATT", "ELEC", "ALLU", "ECLA" } },
+    { "Saison froide", { "PNEU", "HIVE", "ANTI", "ESSU", "BATT" } },
+    { "Échappement et silencieux", { "ECHA" } },
+    { "Refroidissement", { "RADI", "POMP", "ANTI", "CLIM" } },
+    { "Carrosserie et peinture", { "CARR", "PEIN", "ECLA" } },
+    { "Atelier et outillage", { "OUTI", "CHIM" } },
+    { "Direction et train avant", { "DIRE", "ROUL", "SUSP", "AMOR" } },
+    { "Transmission", { "EMBR", "ROUL", "HUIL" } },
+    { "Sport et plein air", { "VTT", "REMO", "HUIL", "BATT" } },
+    { "Grand catalogue général", { "FREI", "FILT", "BATT", "ECHA", "ELEC", "SUSP", "PNEU", "HUIL", "CARR" } },
 };
 
 const char *categoryName(const QString &group)
 {
-    static const struct { const char *group; const char *name; } names[] = {
-        {"FREI", "Freins"},          {"AMOR", "Amortisseurs"},      {"SUSP", "Suspension"},
-        {"FILT", "Filtration"},      {"HUIL", "Huiles"},            {"COUR", "Courroies et boyaux"},
-        {"ALLU", "Allumage"},        {"JOIN", "Joints"},            {"POMP", "Pompes à eau"},
-        {"BATT", "Batteries"},       {"ELEC", "Démarreurs, alternateurs"}, {"ECLA", "Éclairage"},
-        {"PNEU", "Pneus"},           {"HIVE", "Accessoires d'hiver"}, {"ANTI", "Antigel, lave-glace"},
-        {"ESSU", "Essuie-glaces"},   {"ECHA", "Échappement"},       {"RADI", "Radiateurs"},
-        {"CLIM", "Climatisation"},   {"CARR", "Carrosserie"},       {"PEIN", "Peinture"},
-        {"OUTI", "Outillage"},       {"CHIM", "Produits chimiques"}, {"DIRE", "Direction"},
-        {"ROUL", "Roulements"},      {"EMBR", "Embrayages"},        {"VTT", "Pièces de VTT"},
-        {"REMO", "Remorquage"},
+    static const struct
+    {
+        const char *group;
+        const char *name;
+    } names[] = {
+        { "FREI", "Freins" },
+        { "AMOR", "Amortisseurs" },
+        { "SUSP", "Suspension" },
+        { "FILT", "Filtration" },
+        { "HUIL", "Huiles" },
+        { "COUR", "Courroies et boyaux" },
+        { "ALLU", "Allumage" },
+        { "JOIN", "Joints" },
+        { "POMP", "Pompes à eau" },
+        { "BATT", "Batteries" },
+        { "ELEC", "Démarreurs, alternateurs" },
+        { "ECLA", "Éclairage" },
+        { "PNEU", "Pneus" },
+        { "HIVE", "Accessoires d'hiver" },
+        { "ANTI", "Antigel, lave-glace" },
+        { "ESSU", "Essuie-glaces" },
+        { "ECHA", "Échappement" },
+        { "RADI", "Radiateurs" },
+        { "CLIM", "Climatisation" },
+        { "CARR", "Carrosserie" },
+        { "PEIN", "Peinture" },
+        { "OUTI", "Outillage" },
+        { "CHIM", "Produits chimiques" },
+        { "DIRE", "Direction" },
+        { "ROUL", "Roulements" },
+        { "EMBR", "Embrayages" },
+        { "VTT", "Pièces de VTT" },
+        { "REMO", "Remorquage" },
     };
     for (const auto &entry : names) {
         if (group == QLatin1String(entry.group))
@@ -138,72 +241,88 @@ struct Advertiser
     std::vector<std::pair<const char *, const char *>> bulletins; // subject, text
 };
 const Advertiser advertisers[] = {
-    {"Varnelle Freinage",
-     {{"Nouvelles plaquettes céramiques",
-       "Varnelle lance une gamme de plaquettes céramiques pour camionnettes.\n\nMoins de poussière, "
-       "moins de bruit, et une usure plus lente que les plaquettes semi-métalliques. Les nouveaux numéros "
-       "commencent par VAR-C et remplacent les anciens numéros VAR-S de la même application."},
-      {"Rappel : étriers arrière",
-       "Certains étriers arrière livrés entre mars et mai doivent être inspectés.\n\nVérifiez le numéro de lot "
-       "gravé sur le corps de l'étrier; les lots 2210 à 2245 sont échangés sans frais chez votre distributeur."},
-      {"Prix d'automne",
-       "La liste de prix d'automne entre en vigueur le premier du mois.\n\nLes disques ventilés baissent "
-       "de 4 %; les plaquettes restent au même prix."}}},
-    {"Kervanel Filtration",
-     {{"Filtres habitacle au charbon",
-       "Les filtres habitacle au charbon actif Kervanel sont maintenant offerts pour la plupart des véhicules "
-       "importés.\n\nIls retiennent les odeurs et le pollen. Présentoir de comptoir gratuit à l'achat de 48 filtres."},
-      {"Tableau de correspondance",
-       "Le nouveau tableau de correspondance des filtres à huile est inclus dans le catalogue.\n\nPlus de "
-       "3 000 numéros d'origine y sont reliés aux numéros Kervanel."}}},
-    {"Tessandre Électrique",
-     {{"Batteries pour départs à froid",
-       "Avant les grands froids, rappelez à vos clients de faire vérifier leur batterie.\n\nLes batteries "
-       "Tessandre série Nordique offrent 850 A de démarrage à froid et une garantie de 60 mois."},
-      {"Alternateurs reconditionnés",
-       "Le programme d'échange des alternateurs reconditionnés est prolongé.\n\nRetournez le noyau dans "
-       "les 30 jours pour obtenir le plein crédit."},
-      {"Nouvel entrepôt à Lévisande",
-       "Notre nouvel entrepôt dessert la région de l'Est : livraison le lendemain pour toute commande "
-       "passée avant 15 h."}}},
-    {"Brisquel Pneus",
-     {{"Pneus d'hiver : précommande",
-       "La période de précommande des pneus d'hiver est ouverte.\n\nEscompte de 6 % sur toute commande "
-       "reçue avant la fin du mois; livraison en septembre."},
-      {"Entreposage saisonnier",
-       "Offrez l'entreposage saisonnier à vos clients : sacs, étiquettes et supports sont fournis par "
-       "Brisquel."}}},
-    {"Ondrassin Lubrifiants",
-     {{"Huiles synthétiques 0W-20",
-       "La nouvelle huile synthétique 0W-20 répond aux exigences des moteurs récents.\n\nFormats : "
-       "bouteille de 1 L, bidon de 5 L et baril de 205 L."},
-      {"Fiches de sécurité",
-       "Les fiches de données de sécurité mises à jour sont disponibles sur demande auprès de votre "
-       "représentant."}}},
-    {"Pelletra Carrosserie",
-     {{"Rétroviseurs chauffants",
-       "Plus de 200 nouveaux rétroviseurs chauffants s'ajoutent au catalogue de carrosserie.\n\nChaque "
-       "rétroviseur est livré avec son miroir et son couvercle à peindre."}}},
-    {"Roussard Échappement",
-     {{"Silencieux en acier inoxydable",
-       "La gamme de silencieux en acier inoxydable est garantie à vie contre la perforation.\n\nLes "
-       "numéros commencent par ROU-X."},
-      {"Colliers et supports",
-       "Un assortiment de 120 colliers et supports en caisse de rangement est offert à prix spécial ce mois-ci."}}},
-    {"Malvéo Outillage",
-     {{"Clés dynamométriques",
-       "Les clés dynamométriques Malvéo sont étalonnées en usine et livrées avec leur certificat.\n\n"
-       "Service d'étalonnage annuel offert."},
-      {"Démonstration en magasin",
-       "Un démonstrateur visitera les magasins de la région au cours du mois. Communiquez avec votre "
-       "représentant pour réserver une date."}}},
+    { "Varnelle Freinage",
+        { { "Nouvelles plaquettes céramiques",
+              "Varnelle lance une gamme de plaquettes céramiques pour camionnettes.\n\nMoins de poussière, "
+              "moins de bruit, et une usure plus lente que les plaquettes semi-métalliques. Les nouveaux "
+              "numéros "
+              "commencent par VAR-C et remplacent les anciens numéros VAR-S de la même application." },
+            { "Rappel : étriers arrière",
+                "Certains étriers arrière livrés entre mars et mai doivent être inspectés.\n\nVérifiez le "
+                "numéro de lot "
+                "gravé sur le corps de l'étrier; les lots 2210 à 2245 sont échangés sans frais chez votre "
+                "distributeur." },
+            { "Prix d'automne",
+                "La liste de prix d'automne entre en vigueur le premier du mois.\n\nLes disques ventilés "
+                "baissent "
+                "de 4 %; les plaquettes restent au même prix." } } },
+    { "Kervanel Filtration",
+        { { "Filtres habitacle au charbon",
+              "Les filtres habitacle au charbon actif Kervanel sont maintenant offerts pour la plupart des "
+              "véhicules "
+              "importés.\n\nIls retiennent les odeurs et le pollen. Présentoir de comptoir gratuit à l'achat "
+              "de 48 filtres." },
+            { "Tableau de correspondance",
+                "Le nouveau tableau de correspondance des filtres à huile est inclus dans le "
+                "catalogue.\n\nPlus de "
+                "3 000 numéros d'origine y sont reliés aux numéros Kervanel." } } },
+    { "Tessandre Électrique",
+        { { "Batteries pour départs à froid",
+              "Avant les grands froids, rappelez à vos clients de faire vérifier leur batterie.\n\nLes "
+              "batteries "
+              "Tessandre série Nordique offrent 850 A de démarrage à froid et une garantie de 60 mois." },
+            { "Alternateurs reconditionnés",
+                "Le programme d'échange des alternateurs reconditionnés est prolongé.\n\nRetournez le noyau "
+                "dans "
+                "les 30 jours pour obtenir le plein crédit." },
+            { "Nouvel entrepôt à Lévisande",
+                "Notre nouvel entrepôt dessert la région de l'Est : livraison le lendemain pour toute "
+                "commande "
+                "passée avant 15 h." } } },
+    { "Brisquel Pneus",
+        { { "Pneus d'hiver : précommande",
+              "La période de précommande des pneus d'hiver est ouverte.\n\nEscompte de 6 % sur toute "
+              "commande "
+              "reçue avant la fin du mois; livraison en septembre." },
+            { "Entreposage saisonnier",
+                "Offrez l'entreposage saisonnier à vos clients : sacs, étiquettes et supports sont fournis "
+                "par "
+                "Brisquel." } } },
+    { "Ondrassin Lubrifiants",
+        { { "Huiles synthétiques 0W-20",
+              "La nouvelle huile synthétique 0W-20 répond aux exigences des moteurs récents.\n\nFormats : "
+              "bouteille de 1 L, bidon de 5 L et baril de 205 L." },
+            { "Fiches de sécurité",
+                "Les fiches de données de sécurité mises à jour sont disponibles sur demande auprès de votre "
+                "représentant." } } },
+    { "Pelletra Carrosserie",
+        { { "Rétroviseurs chauffants",
+            "Plus de 200 nouveaux rétroviseurs chauffants s'ajoutent au catalogue de carrosserie.\n\nChaque "
+            "rétroviseur est livré avec son miroir et son couvercle à peindre." } } },
+    { "Roussard Échappement",
+        { { "Silencieux en acier inoxydable",
+              "La gamme de silencieux en acier inoxydable est garantie à vie contre la perforation.\n\nLes "
+              "numéros commencent par ROU-X." },
+            { "Colliers et supports",
+                "Un assortiment de 120 colliers et supports en caisse de rangement est offert à prix spécial "
+                "ce mois-ci." } } },
+    { "Malvéo Outillage",
+        { { "Clés dynamométriques",
+              "Les clés dynamométriques Malvéo sont étalonnées en usine et livrées avec leur certificat.\n\n"
+              "Service d'étalonnage annuel offert." },
+            { "Démonstration en magasin",
+                "Un démonstrateur visitera les magasins de la région au cours du mois. Communiquez avec "
+                "votre "
+                "représentant pour réserver une date." } } },
 };
 
-// ---------------------------------------------------------------------------------------------
+Error failure(const QString &message)
+{
+    return platform::makeError(Error::Code::Failed, message);
+}
 
-Error failure(const QString &message) { return platform::makeError(Error::Code::Failed, message); }
-
-Result<void> writeTable(const QString &path, std::vector<FieldInfo> fields, const std::vector<std::vector<Value>> &rows)
+Result<void> writeTable(
+    const QString &path, std::vector<FieldInfo> fields, const std::vector<std::vector<Value>> &rows)
 {
     auto builder = dbase::TableBuilder::create(std::move(fields));
     if (!builder)
@@ -211,7 +330,7 @@ Result<void> writeTable(const QString &path, std::vector<FieldInfo> fields, cons
     for (const auto &row : rows) {
         if (auto added = builder->addRow(row); !added)
             return platform::makeError(added.error().code,
-                                       QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), added.error().message));
+                QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), added.error().message));
     }
     return builder->save(path, false);
 }
@@ -227,38 +346,43 @@ Result<void> writeFile(const QString &path, const QByteArray &bytes)
 class Random
 {
 public:
-    explicit Random(quint32 seed) : m_engine(seed) { }
+    explicit Random(quint32 seed)
+        : m_engine(seed)
+    {
+    }
     int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_engine); }
     bool chance(int percent) { return between(1, 100) <= percent; }
-    template<typename T, size_t N>
-    const T &pick(const T (&items)[N]) { return items[size_t(between(0, int(N) - 1))]; }
+    template <typename T, size_t N> const T &pick(const T (&items)[N])
+    {
+        return items[size_t(between(0, int(N) - 1))];
+    }
 
 private:
     std::mt19937 m_engine;
 };
 
-// ---------------------------------------------------------------------------------------------
 // The program folder PRG
 
 Result<void> writeProgramFolder(const QString &prg, const Options &options, Summary &summary)
 {
-    if (auto written = writeFile(prg + QStringLiteral("/MENU.EXE"), "Store system menu (marker file)\r\n"); !written)
+    if (auto written = writeFile(prg + QStringLiteral("/MENU.EXE"), "Store system menu (marker file)\r\n");
+        !written)
         return written;
 
     std::vector<std::vector<Value>> departmentRows;
     for (int i = 0; i < 20; ++i)
-        departmentRows.push_back({Value(QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'))),
-                                  Value(latin(departments[i]))});
+        departmentRows.push_back({ Value(QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'))),
+            Value(latin(departments[i])) });
     if (auto written = writeTable(prg + QStringLiteral("/DEPART.DBF"),
-                                  {{QStringLiteral("CODEP"), 'C', 3, 0}, {QStringLiteral("DESCR"), 'C', 30, 0}},
-                                  departmentRows);
+            { { QStringLiteral("CODEP"), 'C', 3, 0 }, { QStringLiteral("DESCR"), 'C', 30, 0 } },
+            departmentRows);
         !written)
         return written;
 
     if (auto written = writeTable(prg + QStringLiteral("/QDVERS.DBF"),
-                                  {{QStringLiteral("QDVERSION"), 'C', 10, 0}, {QStringLiteral("PRODUIT"), 'C', 20, 0}},
-                                  {{Value(QStringLiteral("5.1")), Value(QStringLiteral("Catalogue"))},
-                                   {Value(QStringLiteral("2.0")), Value(QStringLiteral("Comptabilité"))}});
+            { { QStringLiteral("QDVERSION"), 'C', 10, 0 }, { QStringLiteral("PRODUIT"), 'C', 20, 0 } },
+            { { Value(QStringLiteral("5.1")), Value(QStringLiteral("Catalogue")) },
+                { Value(QStringLiteral("2.0")), Value(QStringLiteral("Comptabilité")) } });
         !written)
         return written;
 
@@ -266,12 +390,12 @@ Result<void> writeProgramFolder(const QString &prg, const Options &options, Summ
     // for the English one.
     std::vector<FieldInfo> appelFields;
     std::vector<Value> appelRow;
-    const char *appel[8] = {"MAG0417", "DX52F", "VX21F", "", "QC", "", "DX52A", "VX21A"};
+    const char *appel[8] = { "MAG0417", "DX52F", "VX21F", "", "QC", "", "DX52A", "VX21A" };
     for (int i = 0; i < 8; ++i) {
-        appelFields.push_back({QStringLiteral("P_%1").arg(i + 1), 'C', 12, 0});
+        appelFields.push_back({ QStringLiteral("P_%1").arg(i + 1), 'C', 12, 0 });
         appelRow.push_back(Value(QString::fromLatin1(appel[i])));
     }
-    if (auto written = writeTable(prg + QStringLiteral("/QDAPPEL.DBF"), appelFields, {appelRow}); !written)
+    if (auto written = writeTable(prg + QStringLiteral("/QDAPPEL.DBF"), appelFields, { appelRow }); !written)
         return written;
 
     const QString stock = prg + QStringLiteral("/STOCK.DBF");
@@ -284,14 +408,15 @@ Result<void> writeProgramFolder(const QString &prg, const Options &options, Summ
     if (!options.companionProgram.isEmpty()) {
         const QString master = prg + QLatin1Char('/') + resources::CustomString(resources::hsCompanion);
         if (!QFile::copy(options.companionProgram, master))
-            return failure(QStringLiteral("cannot copy the companion program %1").arg(options.companionProgram));
-        QFile::setPermissions(master, QFile::permissions(master) | QFileDevice::ExeOwner | QFileDevice::ExeGroup
-                                              | QFileDevice::ExeOther);
+            return failure(
+                QStringLiteral("cannot copy the companion program %1").arg(options.companionProgram));
+        QFile::setPermissions(master,
+            QFile::permissions(master) | QFileDevice::ExeOwner | QFileDevice::ExeGroup
+                | QFileDevice::ExeOther);
     }
     return {};
 }
 
-// ---------------------------------------------------------------------------------------------
 // The working folder QDQD
 
 // PRIXLIST as the store system delivers it: positions 0 to 44, without CATNO.
@@ -301,25 +426,50 @@ std::vector<FieldInfo> priceListLayout()
     std::vector<FieldInfo> fields;
     for (int position = 0; position < p::deliveredFieldCount; ++position) {
         const QString name = p::fieldName(position);
-        FieldInfo field{name, 'C', 4, 0};
+        FieldInfo field { name, 'C', 4, 0 };
         switch (position) {
-        case p::Utiliser: case p::PasObliger: case p::ChDesc1: case p::ChDesc2: case p::ChCout:
-        case p::PlusDispo: case p::LFamille:
-            field = {name, 'L', 1, 0};
+        case p::Utiliser:
+        case p::PasObliger:
+        case p::ChDesc1:
+        case p::ChDesc2:
+        case p::ChCout:
+        case p::PlusDispo:
+        case p::LFamille:
+            field = { name, 'L', 1, 0 };
             break;
-        case p::DateEff: case p::DateStk: case p::DateMise:
-            field = {name, 'D', 8, 0};
+        case p::DateEff:
+        case p::DateStk:
+        case p::DateMise:
+            field = { name, 'D', 8, 0 };
             break;
-        case p::Desc: field = {name, 'C', 40, 0}; break;
-        case p::Fichier: field = {name, 'C', 8, 0}; break;
-        case p::CoutDe: field = {name, 'N', 1, 0}; break;
-        case p::CoutPct: case p::Pct1: case p::Pct2: case p::Pct3: field = {name, 'N', 6, 2}; break;
-        case p::Departem: field = {name, 'C', 3, 0}; break;
-        case p::Fournis: field = {name, 'C', 25, 0}; break;
-        case p::FicFamille: field = {name, 'C', 8, 0}; break;
+        case p::Desc:
+            field = { name, 'C', 40, 0 };
+            break;
+        case p::Fichier:
+            field = { name, 'C', 8, 0 };
+            break;
+        case p::CoutDe:
+            field = { name, 'N', 1, 0 };
+            break;
+        case p::CoutPct:
+        case p::Pct1:
+        case p::Pct2:
+        case p::Pct3:
+            field = { name, 'N', 6, 2 };
+            break;
+        case p::Departem:
+            field = { name, 'C', 3, 0 };
+            break;
+        case p::Fournis:
+            field = { name, 'C', 25, 0 };
+            break;
+        case p::FicFamille:
+            field = { name, 'C', 8, 0 };
+            break;
         default:
             if (position >= p::Sgr1 && position <= p::Sgr10Pct)
-                field = (position - p::Sgr1) % 2 ? FieldInfo{name, 'N', 5, 1} : FieldInfo{name, 'C', 9, 0};
+                field = (position - p::Sgr1) % 2 ? FieldInfo { name, 'N', 5, 1 }
+                                                 : FieldInfo { name, 'C', 9, 0 };
         }
         fields.push_back(field);
     }
@@ -335,9 +485,9 @@ std::vector<State> listStates(int count, Random &random)
     for (int i = 0; i < count; ++i) {
         const int share = i * 100 / std::max(count, 1);
         states.push_back(share < 30 ? State::NotActivated
-                         : share < 42 ? State::ToCome
-                         : share < 65 ? State::ToUpdate
-                                      : State::Current);
+                : share < 42        ? State::ToCome
+                : share < 65        ? State::ToUpdate
+                                    : State::Current);
     }
     for (int i = count - 1; i > 0; --i)
         std::swap(states[size_t(i)], states[size_t(random.between(0, i))]);
@@ -442,14 +592,16 @@ Result<void> writePriceLists(const QString &qdqd, const Options &options, Random
 Result<void> writeCatalogues(const QString &qdqd, const Options &options, Random &random, Summary &summary)
 {
     std::vector<FieldInfo> fields = {
-        {QStringLiteral("FICHIER"), 'C', 3, 0},  {QStringLiteral("DESC"), 'C', 40, 0},
-        {QStringLiteral("UTILISER"), 'L', 1, 0}, {QStringLiteral("DATEEFF"), 'D', 8, 0},
-        {QStringLiteral("DATESTK"), 'D', 8, 0},
+        { QStringLiteral("FICHIER"), 'C', 3, 0 },
+        { QStringLiteral("DESC"), 'C', 40, 0 },
+        { QStringLiteral("UTILISER"), 'L', 1, 0 },
+        { QStringLiteral("DATEEFF"), 'D', 8, 0 },
+        { QStringLiteral("DATESTK"), 'D', 8, 0 },
     };
     for (int n = 1; n <= startup::catalist::categoryCount; ++n) {
-        fields.push_back({QStringLiteral("GR%1").arg(n), 'C', 4, 0});
-        fields.push_back({QStringLiteral("GRD%1").arg(n), 'C', 25, 0});
-        fields.push_back({QStringLiteral("GRL%1").arg(n), 'C', 4, 0});
+        fields.push_back({ QStringLiteral("GR%1").arg(n), 'C', 4, 0 });
+        fields.push_back({ QStringLiteral("GRD%1").arg(n), 'C', 25, 0 });
+        fields.push_back({ QStringLiteral("GRL%1").arg(n), 'C', 4, 0 });
     }
     std::vector<std::vector<Value>> rows;
     for (int i = 0; i < options.catalogues; ++i) {
@@ -463,7 +615,9 @@ Result<void> writeCatalogues(const QString &qdqd, const Options &options, Random
         row[2] = Value(activated);
         const QDate eff = options.today.addDays(-random.between(0, 200));
         row[3] = Value(eff);
-        row[4] = random.chance(70) ? Value(eff) : (random.chance(50) ? Value(eff.addDays(-random.between(30, 180))) : Value());
+        row[4] = random.chance(70)
+            ? Value(eff)
+            : (random.chance(50) ? Value(eff.addDays(-random.between(30, 180))) : Value());
         const int used = std::min<int>(int(theme.groups.size()), startup::catalist::categoryCount);
         for (int n = 1; n <= used; ++n) {
             const QString group = QString::fromLatin1(theme.groups[size_t(n - 1)]);
@@ -491,29 +645,33 @@ Result<void> writeWorkingFolder(const QString &qdqd, const Options &options, Ran
     const QString edition = options.edition == 2 ? QStringLiteral("Tornbelle - English edition")
                                                  : QStringLiteral("Quelvaris - édition française");
     if (auto written = writeTable(qdqd + QStringLiteral("/PARAPROG.DBF"),
-                                  {{QStringLiteral("PROGRAM"), 'C', 40, 0}, {QStringLiteral("VERSION"), 'C', 10, 0},
-                                   {QStringLiteral("MAGASIN"), 'C', 30, 0}},
-                                  {{Value(QStringLiteral("Gestion de magasin")), Value(QStringLiteral("5.1")),
-                                    Value(QStringLiteral("Pièces d'auto Rivebrune"))},
-                                   {Value(edition), Value(QStringLiteral("2004.3")), Value()}});
+            { { QStringLiteral("PROGRAM"), 'C', 40, 0 }, { QStringLiteral("VERSION"), 'C', 10, 0 },
+                { QStringLiteral("MAGASIN"), 'C', 30, 0 } },
+            { { Value(QStringLiteral("Gestion de magasin")), Value(QStringLiteral("5.1")),
+                  Value(QStringLiteral("Pièces d'auto Rivebrune")) },
+                { Value(edition), Value(QStringLiteral("2004.3")), Value() } });
         !written)
         return written;
     return writeFile(qdqd + QLatin1Char('/') + resources::CustomString(resources::hsMarkerFile),
-                     "Store working directory\r\n");
+        "Store working directory\r\n");
 }
 
-// ---------------------------------------------------------------------------------------------
 // The bulletin folder QDINFO
 
 Result<void> writeBulletins(const QString &qdinfo, const Options &options, Summary &summary)
 {
     const std::vector<FieldInfo> fields = {
-        {QStringLiteral("NUMERO"), 'N', 5, 0},    {QStringLiteral("ANNONCEUR"), 'C', 30, 0},
-        {QStringLiteral("CODE"), 'C', 3, 0},      {QStringLiteral("DATE"), 'D', 8, 0},
-        {QStringLiteral("SUJET"), 'C', 40, 0},    {QStringLiteral("CATEGORIE"), 'C', 15, 0},
-        {QStringLiteral("LANGUE"), 'C', 1, 0},    {QStringLiteral("PAGES"), 'N', 3, 0},
-        {QStringLiteral("AUTEUR"), 'C', 25, 0},   {QStringLiteral("EXPIRE"), 'D', 8, 0},
-        {QStringLiteral("TEXTE"), 'M', 10, 0},
+        { QStringLiteral("NUMERO"), 'N', 5, 0 },
+        { QStringLiteral("ANNONCEUR"), 'C', 30, 0 },
+        { QStringLiteral("CODE"), 'C', 3, 0 },
+        { QStringLiteral("DATE"), 'D', 8, 0 },
+        { QStringLiteral("SUJET"), 'C', 40, 0 },
+        { QStringLiteral("CATEGORIE"), 'C', 15, 0 },
+        { QStringLiteral("LANGUE"), 'C', 1, 0 },
+        { QStringLiteral("PAGES"), 'N', 3, 0 },
+        { QStringLiteral("AUTEUR"), 'C', 25, 0 },
+        { QStringLiteral("EXPIRE"), 'D', 8, 0 },
+        { QStringLiteral("TEXTE"), 'M', 10, 0 },
     };
     // Rows are stored newest first; the reader puts them in advertiser order itself.
     std::vector<std::vector<Value>> rows;
@@ -522,11 +680,11 @@ Result<void> writeBulletins(const QString &qdinfo, const Options &options, Summa
         for (const auto &[subject, text] : advertiser->bulletins) {
             ++number;
             const QDate date = options.today.addDays(-number * 3);
-            rows.push_back({Value(number), Value(latin(advertiser->name)),
-                            Value(latin(advertiser->name).left(3).toUpper()), Value(date), Value(latin(subject)),
-                            Value(QStringLiteral("Nouvelles")), Value(QStringLiteral("F")), Value(1),
-                            Value(QStringLiteral("Service aux marchands")), Value(date.addMonths(6)),
-                            Value(latin(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n")))});
+            rows.push_back({ Value(number), Value(latin(advertiser->name)),
+                Value(latin(advertiser->name).left(3).toUpper()), Value(date), Value(latin(subject)),
+                Value(QStringLiteral("Nouvelles")), Value(QStringLiteral("F")), Value(1),
+                Value(QStringLiteral("Service aux marchands")), Value(date.addMonths(6)),
+                Value(latin(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n"))) });
         }
     }
     summary.bulletins = number;
@@ -548,10 +706,12 @@ Result<Summary> build(const QString &root, const Options &options)
 
     QDir dir(root);
     if (dir.exists() && !dir.isEmpty())
-        return platform::makeError(Error::Code::Invalid, QStringLiteral("%1 exists and is not empty").arg(root));
-    for (const char *folder : {"PRG", "QDQD", "QDINFO", "QDGL"}) {
+        return platform::makeError(
+            Error::Code::Invalid, QStringLiteral("%1 exists and is not empty").arg(root));
+    for (const char *folder : { "PRG", "QDQD", "QDINFO", "QDGL" }) {
         if (!dir.mkpath(QString::fromLatin1(folder)))
-            return platform::makeError(Error::Code::Io, QStringLiteral("cannot create %1 in %2").arg(QLatin1String(folder), root));
+            return platform::makeError(
+                Error::Code::Io, QStringLiteral("cannot create %1 in %2").arg(QLatin1String(folder), root));
     }
     resources::loadCustomIndex();
     resources::loadCustomData();
@@ -560,7 +720,8 @@ Result<Summary> build(const QString &root, const Options &options)
     Random random(options.seed);
     if (auto written = writeProgramFolder(dir.filePath(QStringLiteral("PRG")), options, summary); !written)
         return written.error();
-    if (auto written = writeWorkingFolder(dir.filePath(QStringLiteral("QDQD")), options, random, summary); !written)
+    if (auto written = writeWorkingFolder(dir.filePath(QStringLiteral("QDQD")), options, random, summary);
+        !written)
         return written.error();
     if (auto written = writeBulletins(dir.filePath(QStringLiteral("QDINFO")), options, summary); !written)
         return written.error();

@@ -14,22 +14,23 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("Lays out a demo store drive."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("the drive's folder"));
-    const QCommandLineOption lists(QStringLiteral("lists"), QStringLiteral("price lists (320)"), QStringLiteral("n"));
-    const QCommandLineOption catalogues(QStringLiteral("catalogues"), QStringLiteral("catalogues (36)"),
-                                        QStringLiteral("n"));
-    const QCommandLineOption parts(QStringLiteral("parts"), QStringLiteral("parts in STOCK.DBF (50000)"),
-                                   QStringLiteral("n"));
-    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("seed of the invented content"),
-                                  QStringLiteral("n"));
-    const QCommandLineOption edition(QStringLiteral("edition"), QStringLiteral("1 French (default), 2 English"),
-                                     QStringLiteral("n"));
+    const QCommandLineOption lists(
+        QStringLiteral("lists"), QStringLiteral("price lists (320)"), QStringLiteral("n"));
+    const QCommandLineOption catalogues(
+        QStringLiteral("catalogues"), QStringLiteral("catalogues (36)"), QStringLiteral("n"));
+    const QCommandLineOption parts(
+        QStringLiteral("parts"), QStringLiteral("parts in STOCK.DBF (50000)"), QStringLiteral("n"));
+    const QCommandLineOption seed(
+        QStringLiteral("seed"), QStringLiteral("seed of the invented content"), QStringLiteral("n"));
+    const QCommandLineOption edition(
+        QStringLiteral("edition"), QStringLiteral("1 French (default), 2 English"), QStringLiteral("n"));
     const QCommandLineOption today(QStringLiteral("today"), QStringLiteral("the day list dates are set from"),
-                                   QStringLiteral("yyyy-mm-dd"));
+        QStringLiteral("yyyy-mm-dd"));
     const QCommandLineOption companion(QStringLiteral("companion"),
-                                       QStringLiteral("the companion program to copy into PRG (default: the "
-                                                      "one built with this program; \"none\" for none)"),
-                                       QStringLiteral("file"));
-    parser.addOptions({lists, catalogues, parts, seed, edition, today, companion});
+        QStringLiteral("the companion program to copy into PRG (default: the "
+                       "one built with this program; \"none\" for none)"),
+        QStringLiteral("file"));
+    parser.addOptions({ lists, catalogues, parts, seed, edition, today, companion });
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
@@ -63,7 +64,8 @@ int main(int argc, char *argv[])
     if (!ok)
         return 2;
     if (parser.value(companion) != QLatin1String("none")) {
-        options.companionProgram = parser.isSet(companion) ? parser.value(companion) : QStringLiteral(BUILT_COMPANION);
+        options.companionProgram
+            = parser.isSet(companion) ? parser.value(companion) : QStringLiteral(BUILT_COMPANION);
     }
 
     const auto built = demostore::build(parser.positionalArguments().first(), options);
@@ -73,9 +75,9 @@ int main(int argc, char *argv[])
     }
     std::printf("demo store in %s: %d price lists (%d not activated, %d to come, %d to update, %d current), "
                 "%d catalogues (%d activated), %d bulletins, %d parts\n",
-                qPrintable(parser.positionalArguments().first()),
-                built->notActivated + built->toCome + built->toUpdate + built->current, built->notActivated,
-                built->toCome, built->toUpdate, built->current, built->catalogues, built->activatedCatalogues,
-                built->bulletins, built->parts);
+        qPrintable(parser.positionalArguments().first()),
+        built->notActivated + built->toCome + built->toUpdate + built->current, built->notActivated,
+        built->toCome, built->toUpdate, built->current, built->catalogues, built->activatedCatalogues,
+        built->bulletins, built->parts);
     return 0;
 }
