@@ -1,5 +1,6 @@
 #include "app/wiring.h"
 
+#include "parts/frmstock.h"
 #include "parts/partssearchpanel.h"
 #include "platform/drivemap.h"
 #include "platform/programrunner.h"
@@ -9,6 +10,7 @@
 #include "startup/convert.h"
 #include "startup/cregsettings.h"
 #include "startup/frmerrmsg.h"
+#include "startup/frmoptions.h"
 #include "startup/frmsplash.h"
 #include "startup/mdifrmmain.h"
 #include "startup/moddata.h"
@@ -115,9 +117,32 @@ void showMainWindow(Program &program)
 workspace::frmMain *buildMainWindow(startup::AppState &state, startup::MDIfrmMain &frame,
                                     workspace::FrmMainServices services)
 {
+    // The strip's dialogs, made afresh for each opening over the window and its parts panel. The
+    // panel is made after the window, so the dialogs find both through this holder.
+    struct DialogOwners
+    {
+        QPointer<workspace::frmMain> window;
+        QPointer<parts::PartsSearchPanel> partsPanel;
+    };
+    auto owners = std::make_shared<DialogOwners>();
+    if (!services.showPartsDialog)
+        services.showPartsDialog = [&state, owners]() {
+            if (!owners->partsPanel)
+                return;
+            parts::frmStock frmStock(state, *owners->partsPanel, owners->window);
+            frmStock.exec();
+        };
+    if (!services.showOptions)
+        services.showOptions = [&state, owners]() {
+            startup::FrmOptions frmOptions(state, {}, owners->window);
+            frmOptions.exec();
+        };
+
     auto *window = new workspace::frmMain(state, std::move(services));
     window->setConfigPanel(new workspace::ConfigPanel(*window, state));
-    new parts::PartsSearchPanel(window->lblRecherche(), state, window->partsTab());
+    auto *partsPanel = new parts::PartsSearchPanel(window->lblRecherche(), state, window->partsTab());
+    owners->window = window;
+    owners->partsPanel = partsPanel;
     frame.setMainWindow(window);
     return window;
 }

@@ -9,6 +9,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -66,13 +67,27 @@ PartsSearchPanel::PartsSearchPanel(QLabel *lblRecherche, startup::AppState &stat
     lstPieces->setUniformItemSizes(true);
     m_resultSink = std::make_unique<ListWidgetSink>(lstPieces);
 
-    auto *layout = new QGridLayout(this);
-    layout->addWidget(lblMax, 0, 0);
-    layout->addWidget(txtMax, 0, 1);
-    layout->addWidget(txtRechGroupe, 0, 2);
-    layout->addWidget(txtRecherche, 0, 3);
-    layout->addWidget(lstPieces, 1, 0, 1, 4);
-    layout->setColumnStretch(3, 1);
+    // The tab's own places, in twips of the page: the frame of the search fields at 120, 960
+    // (2895 x 975) and the result list at 120, 2040; the main window sizes the list as its pane
+    // changes. The panel itself covers the page, under the window's heading label.
+    auto *frame1 = new QFrame(this);
+    frame1->setObjectName(QStringLiteral("Frame1"));
+    auto *fields = new QGridLayout(frame1);
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->addWidget(lblMax, 0, 0);
+    fields->addWidget(txtMax, 0, 1);
+    fields->addWidget(txtRechGroupe, 1, 0);
+    fields->addWidget(txtRecherche, 1, 1);
+    fields->setColumnStretch(1, 1);
+    lblMax->setWordWrap(true);
+    const double twipsPerPixel = 1440.0 / (logicalDpiX() > 0 ? logicalDpiX() : 96);
+    const auto px = [twipsPerPixel](int twips) { return int(twips / twipsPerPixel + 0.5); };
+    frame1->setGeometry(px(120), px(960), px(2895), px(975));
+    lstPieces->setGeometry(px(120), px(2040), px(8895), px(2000));
+    if (parent) {
+        setGeometry(parent->rect());
+        parent->installEventFilter(this);
+    }
     setTabOrder(txtMax, txtRecherche);
     setTabOrder(txtRecherche, lstPieces);
 
@@ -109,6 +124,10 @@ QString PartsSearchPanel::lineLimitText() const
 
 bool PartsSearchPanel::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Resize && watched == parentWidget()) {
+        resize(parentWidget()->size());
+        return false;
+    }
     if (event->type() == QEvent::FocusIn && watched == txtRecherche) {
         // Queued, so that the click that gave the focus does not place the cursor over the selection.
         QMetaObject::invokeMethod(txtRecherche, &QLineEdit::selectAll, Qt::QueuedConnection);

@@ -211,13 +211,19 @@ const Brand &brandOf(int index, quint32 seed)
 
 } // namespace
 
-QString generatedPartNumber(int index, quint32 seed)
+QString generatedPartNumber(int index, quint32 seed, const QStringList &groupCodes)
 {
     // An affine map that is one-to-one on 0 .. 10^7 - 1 (the factor is prime to 10), so the
     // seven digits, and with them the part numbers, never repeat.
     constexpr quint64 modulus = 10'000'000;
     const quint64 digits = (quint64(index) * 3'456'789 + seed % modulus) % modulus;
     const QString text = QStringLiteral("%1").arg(digits, 7, 10, QLatin1Char('0'));
+    if (!groupCodes.isEmpty()) {
+        // A multiplicative hash of the index picks the code, so that each code's numbers spread
+        // over the whole range of digits.
+        const quint32 pick = (quint32(index) * 2654435761u) ^ seed;
+        return groupCodes.at(qsizetype((pick >> 8) % quint32(groupCodes.size()))) + text;
+    }
     const Brand &brand = brandOf(index, seed);
     const QString code = QString::fromLatin1(brand.code);
     if (brand.dashed)
@@ -225,7 +231,8 @@ QString generatedPartNumber(int index, quint32 seed)
     return code + text;
 }
 
-platform::Result<void> generateStockFile(const QString &path, int count, quint32 seed)
+platform::Result<void> generateStockFile(const QString &path, int count, quint32 seed,
+                                         const QStringList &groupCodes)
 {
     if (count < 0 || count > 10'000'000)
         return invalid(QStringLiteral("part count out of range"));
@@ -239,7 +246,7 @@ platform::Result<void> generateStockFile(const QString &path, int count, quint32
     for (int i = 0; i < count; ++i) {
         const Family &family = families[familyPick(random)];
         StockPart part;
-        part.partNumber = generatedPartNumber(i, seed);
+        part.partNumber = generatedPartNumber(i, seed, groupCodes);
         part.description = QString::fromLatin1(family.descriptions[descriptionPick(random)]);
         part.family = QString::fromLatin1(family.code);
         const int cents = centsPick(random);

@@ -3,6 +3,7 @@
 #include "platform/result.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <memory>
@@ -47,10 +48,13 @@ private:
 };
 
 // Lays out a STOCK.DBF of count invented but realistic parts (brand prefixes, family codes,
-// descriptions, prices), the same for the same seed, with unique part numbers.
-platform::Result<void> generateStockFile(const QString &path, int count, quint32 seed);
+// descriptions, prices), the same for the same seed, with unique part numbers. With groupCodes,
+// every number starts with one of them instead of a brand prefix, as in a store whose suppliers'
+// group codes lead their part numbers.
+platform::Result<void> generateStockFile(const QString &path, int count, quint32 seed,
+                                         const QStringList &groupCodes = {});
 
 // The part number generateStockFile gives part i (0-based) for a seed; for tests and benchmarks.
-QString generatedPartNumber(int index, quint32 seed);
+QString generatedPartNumber(int index, quint32 seed, const QStringList &groupCodes = {});
 
 } // namespace parts

@@ -3,6 +3,7 @@
 #include "dbase/recordset.h"
 #include "platform/prompter.h"
 #include "platform/wait.h"
+#include "resources/cursors.h"
 #include "startup/appstate.h"
 #include "startup/pricetables.h"
 #include "workspace/captions.h"
@@ -26,6 +27,7 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
@@ -33,6 +35,7 @@
 
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 
 namespace workspace {
 
@@ -71,6 +74,17 @@ int errorNumberOf(const platform::Error &error)
 }
 
 const QString closedRecordsetText = QStringLiteral("Operation is not allowed when the object is closed.");
+
+// A failure with the error number its message shows.
+class NumberedError : public std::runtime_error
+{
+public:
+    NumberedError(int number, const QString &text) : std::runtime_error(text.toStdString()), m_number(number) { }
+    int number() const { return m_number; }
+
+private:
+    int m_number;
+};
 
 bool recordsetOpen(const std::unique_ptr<dbase::Recordset> &recordset)
 {
@@ -182,6 +196,10 @@ void frmMain::buildStrip()
         button->setPixmap(stripPicture(place.button, side));
         button->setGeometry(twipsToPixels(place.left, tx), 0, side, twipsToPixels(600, ty));
         button->setFrameShape(QFrame::NoFrame);
+        // A strip button takes the focus when pressed, so the focus that comes back to the list
+        // tree after its command counts as the tree getting the focus.
+        button->setFocusPolicy(Qt::ClickFocus);
+        button->installEventFilter(this);
         m_picMenu[std::size_t(place.button)] = button;
     }
     for (const StripCaption &caption : stripCaptions) {
@@ -332,7 +350,20 @@ void frmMain::setConfigPanel(ConfigPanel *panel)
 #ifdef TORNBELLE_HAS_CONFIGPANEL
     m_configPanel = panel;
     if (panel) {
-        panel->setParent(configurationTab());
+        // The panel sits in a scroll area of the tab: when the pane leaves it less room than its
+        // controls take, the clerk scrolls to the rest instead of losing it under the pane's edge.
+        if (!m_scrConfig) {
+            m_scrConfig = new QScrollArea(configurationTab());
+            m_scrConfig->setObjectName(QStringLiteral("scrConfig"));
+            m_scrConfig->setFrameShape(QFrame::NoFrame);
+            m_scrConfig->setWidgetResizable(true);
+            m_scrConfig->viewport()->setAutoFillBackground(false);
+        } else if (QWidget *previous = m_scrConfig->takeWidget()) {
+            previous->setParent(configurationTab());
+            previous->setVisible(false);
+        }
+        m_scrConfig->setWidget(panel);
+        panel->setAutoFillBackground(false); // the tab's own background shows through
         panel->setVisible(true);
         applyLayout();
     }
@@ -397,8 +428,9 @@ void frmMain::Form_Load()
         m_drag = SplitterDrag{};
     });
     step([this] {
+        const QCursor hand = resources::pointingHandCursor();
         for (QWidget *button : m_picMenu) {
-            button->setCursor(Qt::PointingHandCursor);
+            button->setCursor(hand);
             if (m_state.gbUpdateMode)
                 button->setEnabled(false);
         }
@@ -649,9 +681,20 @@ void frmMain::picForm_Resize(int index)
         m_lblConfig1->setGeometry(inPage({config.left, 600, config.width, 300}));
         m_lblRecherche->setGeometry(inPage({120, 600, m_layout.lstPiecesWidth, 345}));
         if (QWidget *panel = findChild<QWidget *>(QStringLiteral("picConfig"))) {
-            panel->setGeometry(inPage(config));
-            if (auto *frame = panel->findChild<QWidget *>(QStringLiteral("picFrame")))
+            auto *frame = panel->findChild<QWidget *>(QStringLiteral("picFrame"));
+            if (frame)
                 frame->move(twipsToPixels(m_layout.picFrameLeft, tx), 0);
+            if (m_scrConfig && m_scrConfig->widget() == panel) {
+                // The panel is never smaller than its frame: the scroll area shows the rest.
+                if (frame) {
+                    if (frame->layout())
+                        frame->layout()->activate();
+                    panel->setMinimumSize(frame->x() + frame->width(), frame->y() + frame->height());
+                }
+                m_scrConfig->setGeometry(inPage(config));
+            } else {
+                panel->setGeometry(inPage(config));
+            }
         }
         if (auto *rtx = findChild<QWidget *>(QStringLiteral("rtxBulletins")))
             rtx->resize(rtx->width(), twipsToPixels(m_layout.rtxBulletinsHeight, ty));
@@ -690,6 +733,22 @@ void frmMain::picSplitter_MouseUp(int Index, int Button, double X, double Y)
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    for (int i = 0; i < int(m_picMenu.size()); ++i) {
+        QWidget *button = m_picMenu[std::size_t(i)];
+        if (watched != button)
+            continue;
+        // Any mouse button presses and releases; a disabled button (update mode) does neither.
+        const auto type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
+            break;
+        if (!button->isEnabled())
+            return true;
+        if (type == QEvent::MouseButtonPress)
+            picMenu_MouseDown(i);
+        else
+            picMenu_MouseUp(i);
+        return true;
+    }
     for (int i = 0; i < 2; ++i) {
         if (watched != m_picSplitter[std::size_t(i)])
             continue;
@@ -708,6 +767,138 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// ---- Button strip ----
+
+void frmMain::picMenu_MouseDown(int Index)
+{
+    if (lngChange != 0) {
+        const qint32 mode = lngChange;
+        SauveChange(mode);
+        return;
+    }
+    if (auto *button = qobject_cast<QFrame *>(picMenu(Index))) {
+        button->setFrameShape(QFrame::Panel);
+        button->setFrameShadow(QFrame::Sunken);
+    }
+}
+
+void frmMain::picMenu_MouseUp(int Index)
+{
+    try {
+        if (auto *button = qobject_cast<QFrame *>(picMenu(Index)))
+            button->setFrameShape(QFrame::NoFrame);
+        runStripCommand(Index);
+    } catch (const NumberedError &e) {
+        showError(QStringLiteral("errPicMenu: %1 %2").arg(e.number()).arg(describe(e)));
+    } catch (const std::exception &e) {
+        showError(QStringLiteral("errPicMenu: %1 %2").arg(51).arg(describe(e)));
+    }
+    // What the command queued (a tree's click, a repaint) is handled before the focus moves.
+    QApplication::processEvents();
+    tvwList(intListTab)->setFocus();
+}
+
+void frmMain::runStripCommand(int Index)
+{
+    const auto run = [](const std::function<void()> &command) {
+        if (command)
+            command();
+    };
+    switch (Index) {
+    case 0:
+        MenuSelectByName();
+        break;
+    case 1:
+        run(m_services.mpActivate);
+        break;
+    case 2:
+        // The parts tab first, so the dialog's searches list into a visible result list.
+        m_tbsInfo->setCurrentIndex(3);
+        run(m_services.showPartsDialog);
+        break;
+    case 3:
+        // The options act through the settings in memory; nothing follows the dialog.
+        run(m_services.showOptions);
+        break;
+    case 4:
+        run(m_services.mpDesactivate);
+        break;
+    case 5:
+    case 6:
+        run(m_services.menuAssocier);
+        break;
+    default:
+        break;
+    }
+}
+
+void frmMain::MenuSelectByName()
+{
+    QWidget *frame = findChild<QWidget *>(QStringLiteral("picFrame"));
+    if (frame)
+        frame->setVisible(false);
+    MPSetupConfig(false);
+    // The panel is bound again and shown also after a failed selection, so the clerk never stays
+    // without it; the failure then goes on to the strip's message.
+    const auto finish = [this, frame] {
+        MPSetupConfig(true);
+        tvwList(intListTab)->setFocus();
+        if (frame)
+            frame->setVisible(true);
+    };
+    try {
+        tickByName();
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void frmMain::tickByName()
+{
+    const QString prompt = m_state.str(135) + QLatin1Char('\n') + m_state.str(136);
+    const std::optional<QString> typed
+        = m_state.prompter ? m_state.prompter->input(prompt, m_state.str(0), QString()) : std::nullopt;
+    const QString answer = typed.value_or(QString()).toUpper();
+
+    WorkspaceTree *tree = tvwList(intListTab);
+    const int nodes = tree->nodeCount();
+    if (nodes == 0)
+        return;
+    if (!recordsetOpen(m_state.grsPrixList))
+        throw NumberedError(errClosedRecordset, closedRecordsetText);
+    dbase::Recordset &rs = *m_state.grsPrixList;
+    // The record the panel showed; the walk moves the recordset over every list of the tree, and
+    // the panel binds again to the record it left.
+    const int shown = rs.absolutePosition();
+    namespace px = startup::prixlist;
+    for (int n = 1; n <= nodes; ++n) {
+        QTreeWidgetItem *node = tree->node(n);
+        const int position = positionFromKey(WorkspaceTree::key(node));
+        if (position < 0)
+            continue;
+        glListPos = position;
+        rs.moveFromFirst(glListPos);
+        if (rs.eof()) {
+            // A node of a list the recordset no longer holds: the next rebuild drops it.
+            qCWarning(lcWorkspace) << "selection by name: no list at position" << glListPos;
+            continue;
+        }
+        const QString fichier = fieldText(rs.value(px::Fichier));
+        // Ticks from code: the tree reports none of them as the clerk's (tvwList_NodeCheck).
+        if (answer.isEmpty()) {
+            recordTick(m_state.gaListes, glListPos, fichier, false);
+            tree->setTicked(node, false);
+        } else if (answer == QLatin1String("*") || fieldText(rs.value(px::Desc)).contains(answer)) {
+            recordTick(m_state.gaListes, glListPos, fichier, true);
+            tree->setTicked(node, true);
+        }
+    }
+    if (shown > 0)
+        rs.setAbsolutePosition(shown);
 }
 
 // ---- Catalogue trees ----

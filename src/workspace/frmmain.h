@@ -11,6 +11,7 @@
 #include <vector>
 
 class QLabel;
+class QScrollArea;
 class QTabWidget;
 class QTreeWidgetItem;
 
@@ -44,6 +45,14 @@ struct FrmMainServices
     // Closes the transfer socket wsckEnvoi and returns once it reports closed, processing events
     // meanwhile. The default closes a QAbstractSocket child named "wsckEnvoi", when there is one.
     std::function<void()> closeSocket;
+
+    // The commands of the button strip that live in other subsystems. Each runs to its end before
+    // the strip gives the focus back to the visible list tree.
+    std::function<void()> mpActivate;      // picMenu(1): activates the ticked lists
+    std::function<void()> mpDesactivate;   // picMenu(4): deactivates the ticked lists or catalogues
+    std::function<void()> menuAssocier;    // picMenu(5) and picMenu(6): associate or dissociate
+    std::function<void()> showPartsDialog; // picMenu(2): the part-number change dialog, modal
+    std::function<void()> showOptions;     // picMenu(3): the options dialog, modal
 };
 
 // The program's working window: the button strip Picture1, the price-list trees (pane 0), the
@@ -106,6 +115,18 @@ public:
     // asks string 61, saves or reverts, sets lngChange to 0 and rebuilds the trees. True when
     // something was written. Defined with the configuration panel (sauvechange.cpp).
     bool SauveChange(qint32 lngMode);
+
+    // ---- Button strip ----
+    // A press of strip button Index: with an edit pending it runs SauveChange and nothing else;
+    // otherwise the button shows its pressed border until the release.
+    void picMenu_MouseDown(int Index);
+    // The release: the border goes, the button's command runs, pending events are processed and
+    // the focus goes to the visible list tree. A failing command is reported ("errPicMenu: ") and
+    // the focus step still runs.
+    void picMenu_MouseUp(int Index);
+    // Ticks every list of the visible list tree whose description holds the text the clerk types
+    // (upper-cased; "*" ticks them all, nothing unticks them all), recording the ticks in gaListes.
+    void MenuSelectByName();
 
     // ---- Shared fields (read and written by the panel, activation and the transfer) ----
     qint32 lngChange = 0;     // pending edit: 0 none, 1 the current list edited, 3 activations
@@ -173,6 +194,8 @@ private:
     void tvwCat_NodeCheck(int index, QTreeWidgetItem *node);
     void tvwCat_GotFocus(int index);
     void picForm_Resize(int index);
+    void runStripCommand(int Index);
+    void tickByName();
     void applyLayout();
     void layoutFromStoredFractions();
     void showError(const QString &text);
@@ -197,6 +220,7 @@ private:
     QLabel *m_lblConfig1 = nullptr;
     QLabel *m_lblRecherche = nullptr;
     QWidget *m_partsPanel = nullptr;
+    QScrollArea *m_scrConfig = nullptr; // holds the configuration panel, scrolls when the pane is short
 
     PaneLayout m_layout;
     SplitterDrag m_drag;

@@ -399,7 +399,14 @@ Result<void> writeProgramFolder(const QString &prg, const Options &options, Summ
         return written;
 
     const QString stock = prg + QStringLiteral("/STOCK.DBF");
-    if (auto generated = parts::generateStockFile(stock, options.parts, options.seed); !generated)
+    // The parts' numbers begin with the group codes of the store's lists, so that a search from a
+    // selected list finds its parts.
+    QStringList groupCodes;
+    for (const Line &line : lines) {
+        if (!groupCodes.contains(QLatin1String(line.group)))
+            groupCodes << QString::fromLatin1(line.group);
+    }
+    if (auto generated = parts::generateStockFile(stock, options.parts, options.seed, groupCodes); !generated)
         return generated;
     if (auto indexed = parts::buildStockIndex(stock, prg + QStringLiteral("/STOCK.NTX")); !indexed)
         return indexed;
