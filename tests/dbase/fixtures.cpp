@@ -49,19 +49,6 @@ QByteArray tableBytes(const std::vector<Field> &fields, const std::vector<std::v
     return bytes;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 std::vector<Field> priceListFields()
 {
     return {{"UTILISER", 'L', 1}, {"DESC", 'C', 20},       {"FICHIER", 'C', 3}, {"DATEEFF", 'D', 8},

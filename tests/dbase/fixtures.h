@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -20,8 +22,8 @@ struct Field
 QByteArray tableBytes(const std::vector<Field> &fields, const std::vector<std::vector<QByteArray>> &rows,
                       unsigned char version = 0x03);
 
-void writeFile(const QString &path, const QByteArray &bytes);
-QByteArray readFile(const QString &path);
+using testsupport::writeFile;
+using testsupport::readFile;
 
 // A small price-list table: UTILISER L, DESC C20, FICHIER C3, DATEEFF D, CODEGRO C4,
 // PASOBLIGER L, COUTDE N1, PCT1 N6.2. Rows (table order):

@@ -1,6 +1,7 @@
 #include "partsfixture.h"
 
 #include "dbase/connection.h"
+#include "files.h"
 #include "parts/ntxsearch.h"
 #include "parts/stockindex.h"
 
@@ -135,21 +136,6 @@ void writeStock(const QString &directory, const std::vector<parts::StockPart> &p
     const QString dbf = QDir(directory).filePath(QStringLiteral("STOCK.DBF"));
     ASSERT_TRUE(parts::StockFileWriter::write(dbf, parts).ok());
     ASSERT_TRUE(parts::buildStockIndex(dbf, QDir(directory).filePath(QStringLiteral("STOCK.NTX"))).ok());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 } // namespace partstest

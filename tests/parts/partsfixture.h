@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files.h"
 #include "parts/partssink.h"
 #include "parts/stockfile.h"
 #include "platform/drivemap.h"
@@ -64,7 +65,7 @@ struct StoreDrive
 // Writes STOCK.DBF and its index in a directory from the parts given.
 void writeStock(const QString &directory, const std::vector<parts::StockPart> &parts);
 
-QByteArray readFile(const QString &path);
-void writeFile(const QString &path, const QByteArray &bytes);
+using testsupport::readFile;
+using testsupport::writeFile;
 
 } // namespace partstest

@@ -3,6 +3,7 @@
 #include "dbase/connection.h"
 #include "dbase/filelock.h"
 #include "dbase/table.h"
+#include "files.h"
 #include "platform/drivemap.h"
 #include "platform/filenames.h"
 #include "printers.h"
@@ -125,24 +126,8 @@ std::vector<dbase::Value> priceListValues(const ListRow &row, int index, bool wi
     return values;
 }
 
-void writeTable(const QString &path, std::vector<dbase::FieldInfo> fields,
-                const std::vector<std::vector<dbase::Value>> &rows)
-{
-    auto builder = dbase::TableBuilder::create(std::move(fields));
-    ASSERT_TRUE(builder) << builder.error().message.toStdString();
-    for (const auto &row : rows) {
-        auto added = builder->addRow(row);
-        ASSERT_TRUE(added) << added.error().message.toStdString();
-    }
-    auto saved = builder->save(path, true);
-    ASSERT_TRUE(saved) << saved.error().message.toStdString();
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using testsupport::writeTable;
+QByteArray fileBytes(const QString &path) { return testsupport::readFile(path); }
 
 // A working directory with PRIXLIST and CATALIST, the shared state over it, and a host that records
 // what the conversion showed and can make one file step fail.

@@ -1,6 +1,7 @@
 #include "storefixture.h"
 
 #include "dbase/table.h"
+#include "files.h"
 #include "platform/filenames.h"
 #include "platform/wait.h"
 #include "resources/hiddenstrings.h"
@@ -18,20 +19,6 @@ QString companionName()
     resources::loadCustomIndex();
     resources::loadCustomData();
     return resources::CustomString(resources::hsCompanion);
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void writeTable(const QString &path, const std::vector<std::pair<const char *, int>> &fields,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files.h"
 #include "platform/drivemap.h"
 #include "platform/programrunner.h"
 #include "platform/settingsstore.h"
@@ -62,8 +63,8 @@ struct Harness
     startup::AppState state;
 };
 
-void writeFile(const QString &path, const QByteArray &bytes);
-QByteArray readFile(const QString &path);
+using testsupport::writeFile;
+using testsupport::readFile;
 
 // A table of text fields, written by the data layer.
 void writeTable(const QString &path, const std::vector<std::pair<const char *, int>> &fields,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dbase/value.h"
+#include "files.h"
 
 #include <QByteArray>
 #include <QString>
@@ -47,11 +48,9 @@ private:
     QTemporaryDir m_dir;
 };
 
-// Writes a table (dBASE IV, no memo) with these fields and rows; fails the test on error.
-void writeTable(const QString &path, const std::vector<dbase::FieldInfo> &fields,
-    const std::vector<std::vector<dbase::Value>> &rows);
+using testsupport::writeTable;
 
-QByteArray readFile(const QString &path);
-void writeFile(const QString &path, const QByteArray &bytes);
+using testsupport::readFile;
+using testsupport::writeFile;
 
 } // namespace toolstest

@@ -3,6 +3,7 @@
 #include "dbase/connection.h"
 #include "dbase/recordset.h"
 #include "dbase/table.h"
+#include "files.h"
 #include "printers.h"
 #include "scriptedprompter.h"
 #include "startup/appstate.h"
@@ -253,24 +254,8 @@ std::vector<dbase::Value> priceListValues(const ListRow &row, int columns)
     return values;
 }
 
-void writeTable(const QString &path, std::vector<dbase::FieldInfo> fields,
-    const std::vector<std::vector<dbase::Value>> &rows)
-{
-    auto builder = dbase::TableBuilder::create(std::move(fields));
-    ASSERT_TRUE(builder) << builder.error().message.toStdString();
-    for (const auto &row : rows) {
-        auto added = builder->addRow(row);
-        ASSERT_TRUE(added) << added.error().message.toStdString();
-    }
-    auto saved = builder->save(path, true);
-    ASSERT_TRUE(saved) << saved.error().message.toStdString();
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using testsupport::writeTable;
+QByteArray fileBytes(const QString &path) { return testsupport::readFile(path); }
 
 // Answers from a script like ScriptedPrompter, and lets a test look at the window while a box is up.
 class ProbePrompter final : public platform::Prompter

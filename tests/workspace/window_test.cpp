@@ -593,7 +593,7 @@ TEST_F(MainWindow, LoadRunsItsStepsInOrder)
     EXPECT_TRUE(window->tvwList(0)->isVisibleTo(window.get()));
     for (int i = 0; i < 7; ++i) {
         EXPECT_TRUE(window->picMenu(i)->isEnabled());
-        EXPECT_EQ(window->picMenu(i)->cursor().shape(), Qt::PointingHandCursor);
+        EXPECT_EQ(window->picMenu(i)->cursor().shape(), Qt::BitmapCursor) << "the strip's own hand";
     }
     EXPECT_EQ(window->lngChange, 0);
     EXPECT_FALSE(state.gbClosing);
