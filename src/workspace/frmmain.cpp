@@ -5,17 +5,15 @@
 #include "platform/wait.h"
 #include "resources/cursors.h"
 #include "startup/appstate.h"
+#include "startup/modmain.h"
 #include "startup/pricetables.h"
 #include "workspace/captions.h"
+#include "workspace/configpanel.h"
 #include "workspace/liststate.h"
 #include "workspace/pictures.h"
 #include "workspace/treekeys.h"
 #include "workspace/treeplan.h"
 #include "workspace/workspacetree.h"
-#if __has_include("workspace/configpanel.h")
-#include "workspace/configpanel.h"
-#define TORNBELLE_HAS_CONFIGPANEL 1
-#endif
 
 #include <QAbstractButton>
 #include <QAbstractSocket>
@@ -50,27 +48,6 @@ constexpr int errNoControl = 340;
 QString arrayName(const char *name, int index)
 {
     return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
-}
-
-int errorNumberOf(const platform::Error &error)
-{
-    switch (error.code) {
-    case platform::Error::Code::NotFound:
-        return 53;
-    case platform::Error::Code::Locked:
-        return 70;
-    case platform::Error::Code::Io:
-        return 57;
-    case platform::Error::Code::Corrupt:
-        return 3;
-    case platform::Error::Code::Unsupported:
-        return 445;
-    case platform::Error::Code::Invalid:
-        return 5;
-    case platform::Error::Code::Failed:
-        break;
-    }
-    return 51;
 }
 
 const QString closedRecordsetText = QStringLiteral("Operation is not allowed when the object is closed.");
@@ -347,7 +324,6 @@ QWidget *frmMain::partsTab() const { return m_tbsInfo->widget(3); }
 
 void frmMain::setConfigPanel(ConfigPanel *panel)
 {
-#ifdef TORNBELLE_HAS_CONFIGPANEL
     m_configPanel = panel;
     if (panel) {
         // The panel sits in a scroll area of the tab: when the pane leaves it less room than its
@@ -367,19 +343,12 @@ void frmMain::setConfigPanel(ConfigPanel *panel)
         panel->setVisible(true);
         applyLayout();
     }
-#else
-    Q_UNUSED(panel);
-#endif
 }
 
 void frmMain::MPSetupConfig(bool blnOn)
 {
-#ifdef TORNBELLE_HAS_CONFIGPANEL
     if (m_configPanel)
         m_configPanel->MPSetupConfig(blnOn);
-#else
-    Q_UNUSED(blnOn);
-#endif
 }
 
 double frmMain::twipsPerPixelX() const
@@ -619,7 +588,6 @@ void frmMain::layoutFromStoredFractions()
     m_layout.outerWidth = pixelsToTwips(outer.width(), tx);
     m_layout.outerHeight = pixelsToTwips(outer.height(), ty);
     m_layout.twipsPerPixelY = int(std::lround(ty));
-#ifdef TORNBELLE_HAS_CONFIGPANEL
     if (m_configPanel)
         if (auto *frame = m_configPanel->findChild<QWidget *>(QStringLiteral("picFrame"))) {
             // A frame sized by its layout takes that size only once the layout has run.
@@ -627,7 +595,6 @@ void frmMain::layoutFromStoredFractions()
                 frame->layout()->activate();
             m_layout.picFrameWidth = pixelsToTwips(frame->width(), tx);
         }
-#endif
     layoutFromFractions(m_layout, m_state.gsngWidth, m_state.gsngHeight);
     applyLayout();
 }
@@ -1187,7 +1154,7 @@ void frmMain::NodeClick(int Index, QTreeWidgetItem *Node)
         if (written)
             written = rs.update();
         if (!written) {
-            showError(QStringLiteral("errNodeclick: %1 %2").arg(errorNumberOf(written.error())).arg(written.error().message));
+            showError(QStringLiteral("errNodeclick: %1 %2").arg(startup::errorNumber(written.error())).arg(written.error().message));
         }
         emit currentListChanged();
     }
