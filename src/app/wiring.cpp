@@ -154,6 +154,7 @@ int run(QApplication &application)
 
     startup::AppState &state = program.state;
     state.prompter = &program.prompter;
+    program.prompter.setFrench([&state]() { return state.giLang != 2000; });
     state.driveMap = &program.driveMap;
     state.programRunner = &program.programRunner;
     state.goReg = &program.settings;

@@ -1,9 +1,25 @@
 #include "platform/widgetprompter.h"
 
+#include <QAbstractButton>
 #include <QInputDialog>
 #include <QMessageBox>
 
 namespace platform {
+
+namespace {
+
+// The captions of a box's own buttons in the store's language.
+QString buttonText(QMessageBox::StandardButton button, bool french)
+{
+    switch (button) {
+    case QMessageBox::Yes: return french ? QStringLiteral("&Oui") : QStringLiteral("&Yes");
+    case QMessageBox::No: return french ? QStringLiteral("&Non") : QStringLiteral("&No");
+    case QMessageBox::Cancel: return french ? QStringLiteral("Annuler") : QStringLiteral("Cancel");
+    default: return QStringLiteral("OK");
+    }
+}
+
+} // namespace
 
 Prompter::Answer WidgetPrompter::message(const QString &text, const QString &title, Buttons buttons, Icon icon)
 {
@@ -25,6 +41,9 @@ Prompter::Answer WidgetPrompter::message(const QString &text, const QString &tit
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
+    const bool french = m_isFrench && m_isFrench();
+    for (QAbstractButton *button : box.buttons())
+        button->setText(buttonText(box.standardButton(button), french));
     switch (box.exec()) {
     case QMessageBox::Ok: return Answer::Ok;
     case QMessageBox::Yes: return Answer::Yes;
@@ -35,12 +54,16 @@ Prompter::Answer WidgetPrompter::message(const QString &text, const QString &tit
 
 std::optional<QString> WidgetPrompter::input(const QString &prompt, const QString &title, const QString &defaultText)
 {
-    bool accepted = false;
-    const QString text =
-            QInputDialog::getText(m_parent, titleOr(title), prompt, QLineEdit::Normal, defaultText, &accepted);
-    if (!accepted)
+    QInputDialog dialog(m_parent);
+    dialog.setWindowTitle(titleOr(title));
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(defaultText);
+    const bool french = m_isFrench && m_isFrench();
+    dialog.setOkButtonText(buttonText(QMessageBox::Ok, french));
+    dialog.setCancelButtonText(buttonText(QMessageBox::Cancel, french));
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return dialog.textValue();
 }
 
 } // namespace platform

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 namespace platform {
 
 // The Prompter of the running program: Qt message boxes and input dialogs.
@@ -18,11 +20,16 @@ public:
     // Shown as the title of boxes that give none of their own.
     void setApplicationTitle(const QString &title) override { m_applicationTitle = title; }
 
+    // Whether the boxes' own buttons speak French (Oui, Non, Annuler), asked at every box, as the
+    // store's language may change while the program runs. Unset: English.
+    void setFrench(std::function<bool()> isFrench) { m_isFrench = std::move(isFrench); }
+
 private:
     QString titleOr(const QString &title) const { return title.isEmpty() ? m_applicationTitle : title; }
 
     QPointer<QWidget> m_parent;
     QString m_applicationTitle;
+    std::function<bool()> m_isFrench;
 };
 
 } // namespace platform
