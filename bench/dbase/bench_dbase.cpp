@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -243,6 +244,58 @@ DBFHandle openPeer(benchmark::State &state, const std::string &path, const char 
     return dbf;
 }
 
+// The price-list table opened read-only through shapelib, with what every read of a record needs;
+// closed at the end of the scope. dbf is null when the run was skipped.
+struct PeerTable
+{
+    PeerTable(benchmark::State &state, const Tables &t)
+        : dbf(openPeer(state, t.priceList))
+    {
+        if (dbf) {
+            types = fieldTypes(dbf);
+            records = DBFGetRecordCount(dbf);
+        }
+    }
+    ~PeerTable()
+    {
+        if (dbf)
+            DBFClose(dbf);
+    }
+    PeerTable(const PeerTable &) = delete;
+    PeerTable &operator=(const PeerTable &) = delete;
+
+    DBFHandle dbf;
+    std::vector<char> types;
+    int records = 0;
+};
+
+// A connection to the tables and a recordset over `source`; rs is null when the run was skipped.
+struct OpenTable
+{
+    std::unique_ptr<dbase::Connection> connection;
+    std::unique_ptr<dbase::Recordset> rs;
+};
+
+OpenTable openTable(benchmark::State &state, const QString &source)
+{
+    OpenTable open;
+    open.connection = connect(state, tables(state));
+    if (open.connection)
+        open.rs = openRecordset(state, *open.connection, source);
+    return open;
+}
+
+std::optional<dbase::Criteria> parseCriteria(
+    benchmark::State &state, const QString &text, const dbase::Value &value)
+{
+    auto criteria = dbase::Criteria::parse(text, { value });
+    if (!criteria) {
+        state.SkipWithError(criteria.error().message.toStdString().c_str());
+        return std::nullopt;
+    }
+    return std::move(*criteria);
+}
+
 void walkAll(benchmark::State &state, dbase::Recordset &rs)
 {
     const int fields = rs.fieldCount();
@@ -276,30 +329,46 @@ void BM_DbaseOrderedOpenWalk(benchmark::State &state)
     dbaseOpenWalk(state, "SELECT * FROM PRIXLIST ORDER BY [DESC]");
 }
 
-void BM_ShapelibOrderedOpenWalk(benchmark::State &state)
+// The record numbers in DESC order, as the ordered recordset walks them.
+std::vector<int> descOrder(const PeerTable &peer)
+{
+    const int descField = DBFGetFieldIndex(peer.dbf, "DESC");
+    std::vector<std::string> keys(static_cast<size_t>(peer.records));
+    for (int r = 0; r < peer.records; ++r)
+        keys[size_t(r)] = DBFReadStringAttribute(peer.dbf, r, descField);
+    std::vector<int> order(static_cast<size_t>(peer.records));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(
+        order.begin(), order.end(), [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    return order;
+}
+
+// Opens the table and reads every live record, in table order or, `ordered`, in DESC order.
+void shapelibOpenWalk(benchmark::State &state, bool ordered)
 {
     Tables &t = tables(state);
     for (auto _ : state) {
-        DBFHandle dbf = openPeer(state, t.priceList);
-        if (!dbf)
+        const PeerTable peer(state, t);
+        if (!peer.dbf)
             return;
-        const std::vector<char> types = fieldTypes(dbf);
-        const int records = DBFGetRecordCount(dbf);
-        const int descField = DBFGetFieldIndex(dbf, "DESC");
-        std::vector<std::string> keys(static_cast<size_t>(records));
-        for (int r = 0; r < records; ++r)
-            keys[size_t(r)] = DBFReadStringAttribute(dbf, r, descField);
-        std::vector<int> order(static_cast<size_t>(records));
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
-        for (int r : order) {
-            if (!DBFIsRecordDeleted(dbf, r))
-                readRecord(dbf, r, types);
+        const auto readLive = [&](int r) {
+            if (!DBFIsRecordDeleted(peer.dbf, r))
+                readRecord(peer.dbf, r, peer.types);
+        };
+        if (ordered) {
+            for (int r : descOrder(peer))
+                readLive(r);
+        } else {
+            for (int r = 0; r < peer.records; ++r)
+                readLive(r);
         }
-        DBFClose(dbf);
     }
     state.SetItemsProcessed(state.iterations() * rowCount);
+}
+
+void BM_ShapelibOrderedOpenWalk(benchmark::State &state)
+{
+    shapelibOpenWalk(state, true);
 }
 
 void BM_DbaseOpenWalk(benchmark::State &state)
@@ -309,38 +378,20 @@ void BM_DbaseOpenWalk(benchmark::State &state)
 
 void BM_ShapelibOpenWalk(benchmark::State &state)
 {
-    Tables &t = tables(state);
-    for (auto _ : state) {
-        DBFHandle dbf = openPeer(state, t.priceList);
-        if (!dbf)
-            return;
-        const std::vector<char> types = fieldTypes(dbf);
-        const int records = DBFGetRecordCount(dbf);
-        for (int r = 0; r < records; ++r) {
-            if (!DBFIsRecordDeleted(dbf, r))
-                readRecord(dbf, r, types);
-        }
-        DBFClose(dbf);
-    }
-    state.SetItemsProcessed(state.iterations() * rowCount);
+    shapelibOpenWalk(state, false);
 }
 
 // The activation filter: one group's activated lists, every field of each passing row read.
 void BM_DbaseFilter(benchmark::State &state)
 {
-    Tables &t = tables(state);
-    auto connection = connect(state, t);
-    if (!connection)
+    const OpenTable table = openTable(state, QStringLiteral("SELECT * FROM PRIXLIST ORDER BY [DESC]"));
+    if (!table.rs)
         return;
-    auto rs = openRecordset(state, *connection, QStringLiteral("SELECT * FROM PRIXLIST ORDER BY [DESC]"));
-    if (!rs)
+    const auto criteria = parseCriteria(
+        state, QStringLiteral("[CODEGRO] = ? AND [UTILISER]=True"), dbase::Value(QStringLiteral("AB")));
+    if (!criteria)
         return;
-    auto criteria = dbase::Criteria::parse(QStringLiteral("[CODEGRO] = ? AND [UTILISER]=True"),
-                                           {dbase::Value(QStringLiteral("AB"))});
-    if (!criteria) {
-        state.SkipWithError(criteria.error().message.toStdString().c_str());
-        return;
-    }
+    dbase::Recordset *rs = table.rs.get();
     int passed = 0;
     for (auto _ : state) {
         if (!rs->setFilter(*criteria)) {
@@ -356,48 +407,40 @@ void BM_DbaseFilter(benchmark::State &state)
 
 void BM_ShapelibFilter(benchmark::State &state)
 {
-    Tables &t = tables(state);
-    DBFHandle dbf = openPeer(state, t.priceList);
-    if (!dbf)
+    const PeerTable peer(state, tables(state));
+    if (!peer.dbf)
         return;
-    const std::vector<char> types = fieldTypes(dbf);
-    const int records = DBFGetRecordCount(dbf);
-    const int group = DBFGetFieldIndex(dbf, "CODEGRO");
-    const int used = DBFGetFieldIndex(dbf, "UTILISER");
+    const int group = DBFGetFieldIndex(peer.dbf, "CODEGRO");
+    const int used = DBFGetFieldIndex(peer.dbf, "UTILISER");
     int passed = 0;
     for (auto _ : state) {
         std::vector<int> rows;
-        for (int r = 0; r < records; ++r) {
-            if (DBFIsRecordDeleted(dbf, r) || std::strcmp(DBFReadStringAttribute(dbf, r, group), "AB") != 0)
+        for (int r = 0; r < peer.records; ++r) {
+            if (DBFIsRecordDeleted(peer.dbf, r)
+                || std::strcmp(DBFReadStringAttribute(peer.dbf, r, group), "AB") != 0)
                 continue;
-            const char *flag = DBFReadLogicalAttribute(dbf, r, used);
+            const char *flag = DBFReadLogicalAttribute(peer.dbf, r, used);
             if (flag && (*flag == 'T' || *flag == 't' || *flag == 'Y' || *flag == 'y'))
                 rows.push_back(r);
         }
         for (int r : rows)
-            readRecord(dbf, r, types);
+            readRecord(peer.dbf, r, peer.types);
         passed = int(rows.size());
     }
-    DBFClose(dbf);
     state.counters["rows"] = passed;
 }
 
 // Find from the first row of a list whose code is near the end of the table.
 void BM_DbaseFind(benchmark::State &state)
 {
-    Tables &t = tables(state);
-    auto connection = connect(state, t);
-    if (!connection)
+    const OpenTable table = openTable(state, QStringLiteral("PRIXLIST.DBF"));
+    if (!table.rs)
         return;
-    auto rs = openRecordset(state, *connection, QStringLiteral("PRIXLIST.DBF"));
-    if (!rs)
+    const auto criteria = parseCriteria(
+        state, QStringLiteral("[FICHIER] = ?"), dbase::Value(QString::fromStdString(fileCode(findRow))));
+    if (!criteria)
         return;
-    auto criteria = dbase::Criteria::parse(QStringLiteral("[FICHIER] = ?"),
-                                           {dbase::Value(QString::fromStdString(fileCode(findRow)))});
-    if (!criteria) {
-        state.SkipWithError(criteria.error().message.toStdString().c_str());
-        return;
-    }
+    dbase::Recordset *rs = table.rs.get();
     for (auto _ : state) {
         if (!rs->find(*criteria, dbase::Recordset::FindStart::First)) {
             state.SkipWithError("find did not find the row");
@@ -409,39 +452,32 @@ void BM_DbaseFind(benchmark::State &state)
 
 void BM_ShapelibFind(benchmark::State &state)
 {
-    Tables &t = tables(state);
-    DBFHandle dbf = openPeer(state, t.priceList);
-    if (!dbf)
+    const PeerTable peer(state, tables(state));
+    if (!peer.dbf)
         return;
-    const std::vector<char> types = fieldTypes(dbf);
-    const int records = DBFGetRecordCount(dbf);
-    const int code = DBFGetFieldIndex(dbf, "FICHIER");
+    const int code = DBFGetFieldIndex(peer.dbf, "FICHIER");
     const std::string wanted = fileCode(findRow);
     for (auto _ : state) {
         int found = -1;
-        for (int r = 0; r < records && found < 0; ++r) {
-            if (!DBFIsRecordDeleted(dbf, r) && wanted == DBFReadStringAttribute(dbf, r, code))
+        for (int r = 0; r < peer.records && found < 0; ++r) {
+            if (!DBFIsRecordDeleted(peer.dbf, r) && wanted == DBFReadStringAttribute(peer.dbf, r, code))
                 found = r;
         }
         if (found < 0) {
             state.SkipWithError("shapelib did not find the row");
             break;
         }
-        readRecord(dbf, found, types);
+        readRecord(peer.dbf, found, peer.types);
     }
-    DBFClose(dbf);
 }
 
 // 1,000 single-row updates spread over the table, each written at once.
 void BM_DbaseUpdate1000(benchmark::State &state)
 {
-    Tables &t = tables(state);
-    auto connection = connect(state, t);
-    if (!connection)
+    const OpenTable table = openTable(state, QStringLiteral("PRIXUPD.DBF"));
+    if (!table.rs)
         return;
-    auto rs = openRecordset(state, *connection, QStringLiteral("PRIXUPD.DBF"));
-    if (!rs)
-        return;
+    dbase::Recordset *rs = table.rs.get();
     const int field = rs->fieldIndex(QStringLiteral("PCT1"));
     int round = 0;
     for (auto _ : state) {

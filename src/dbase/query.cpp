@@ -115,17 +115,9 @@ QByteArray foldedText(const QByteArray &bytes)
 
 platform::Result<QueryResult> openWholeTable(const QString &directory, const QString &name)
 {
-    auto path = existingTablePath(directory, name);
-    if (!path)
-        return path.error();
-    auto table = Table::open(*path);
-    if (!table)
-        return table.error();
-    QueryResult result;
-    result.table = *table;
-    result.columns = *columnsOf(*result.table, {});
-    result.records = liveRecords(*result.table);
-    return result;
+    statement::Select whole; // SELECT * FROM name
+    whole.table = name;
+    return runSelect(directory, whole);
 }
 
 platform::Result<QueryResult> runSelect(const QString &directory, const statement::Select &select)

@@ -585,27 +585,37 @@ QString memoPathFor(const QString &tablePath, bool mustExist)
     return info.dir().filePath(base + (lower ? QLatin1String(".dbt") : QLatin1String(".DBT")));
 }
 
+namespace {
+
+// Reads the whole file into `bytes` under a shared lock, which the caller keeps as long as it needs
+// the file unchanged: a table stays locked while its memo file is read.
+platform::Result<std::unique_ptr<FileLock>> readShared(const QString &path, QByteArray *bytes)
+{
+    auto lock = FileLock::acquire(path, FileLock::Mode::Shared);
+    if (!lock)
+        return lock.error();
+    auto read = (*lock)->readAll();
+    if (!read)
+        return read.error();
+    *bytes = std::move(*read);
+    return lock;
+}
+
+} // namespace
+
 platform::Result<std::shared_ptr<Table>> Table::open(const QString &path)
 {
     QByteArray dbf;
     QByteArray dbt;
     {
-        auto lock = FileLock::acquire(path, FileLock::Mode::Shared);
+        auto lock = readShared(path, &dbf);
         if (!lock)
             return lock.error();
-        auto bytes = (*lock)->readAll();
-        if (!bytes)
-            return bytes.error();
-        dbf = std::move(*bytes);
         const QString memoPath = memoPathFor(path, true);
         if (!memoPath.isEmpty()) {
-            auto memoLock = FileLock::acquire(memoPath, FileLock::Mode::Shared);
+            auto memoLock = readShared(memoPath, &dbt);
             if (!memoLock)
                 return memoLock.error();
-            auto memoBytes = (*memoLock)->readAll();
-            if (!memoBytes)
-                return memoBytes.error();
-            dbt = std::move(*memoBytes);
         }
     }
     return parse(std::move(dbf), std::move(dbt), path);

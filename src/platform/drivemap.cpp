@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 namespace platform {
 
@@ -33,11 +32,7 @@ QStringList splitNames(const QString &path)
 
 QString DriveMap::defaultFilePath()
 {
-    const QString fromEnvironment = qEnvironmentVariable("TORNBELLE_DRIVES");
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-            + QStringLiteral("/tornbelle/drives.conf");
+    return configFilePath("TORNBELLE_DRIVES", QStringLiteral("drives.conf"));
 }
 
 Result<DriveMap> DriveMap::load(const QString &filePath)

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace platform {
 
@@ -20,6 +21,15 @@ QString findNoCase(const QString &directory, const QString &fileName)
             return dir.filePath(entry);
     }
     return {};
+}
+
+QString configFilePath(const char *variable, const QString &fileName)
+{
+    const QString fromEnvironment = qEnvironmentVariable(variable);
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/tornbelle/") + fileName;
 }
 
 } // namespace platform

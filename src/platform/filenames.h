@@ -9,4 +9,8 @@ namespace platform {
 // directory holds no such entry. `fileName` is a bare name, not a path.
 QString findNoCase(const QString &directory, const QString &fileName);
 
+// Where a stand-in keeps its file on this machine: the path the environment variable `variable`
+// names, or else `fileName` in the tornbelle folder of the user's configuration.
+QString configFilePath(const char *variable, const QString &fileName);
+
 } // namespace platform

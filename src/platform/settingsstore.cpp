@@ -1,10 +1,11 @@
 #include "platform/settingsstore.h"
 
+#include "platform/filenames.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <optional>
@@ -80,11 +81,7 @@ SettingsStore::SettingsStore(QString filePath) : m_filePath(std::move(filePath))
 
 QString SettingsStore::defaultFilePath()
 {
-    const QString fromEnvironment = qEnvironmentVariable("TORNBELLE_SETTINGS");
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-            + QStringLiteral("/tornbelle/settings.ini");
+    return configFilePath("TORNBELLE_SETTINGS", QStringLiteral("settings.ini"));
 }
 
 Result<SettingsStore::Values> SettingsStore::values(const QString &keyPath) const

@@ -20,6 +20,55 @@ static_assert(leadingNames.size() == Sgr1);
 static_assert(Sgr1 + 2 * subGroupCount == DateMise);
 static_assert(DateMise + int(trailingNames.size()) == fieldCount);
 
+dbase::FieldInfo usualField(int position)
+{
+    const QString name = fieldName(position);
+    if (position >= Sgr1 && position <= Sgr10Pct) {
+        const bool percentage = (position - Sgr1) % 2 == 1;
+        return percentage ? dbase::FieldInfo{name, 'N', 5, 1} : dbase::FieldInfo{name, 'C', 9, 0};
+    }
+    switch (position) {
+    case Utiliser:
+    case PasObliger:
+    case ChDesc1:
+    case ChDesc2:
+    case ChCout:
+    case PlusDispo:
+    case LFamille:
+        return {name, 'L', 1, 0};
+    case DateEff:
+    case DateStk:
+    case DateMise:
+        return {name, 'D', 8, 0};
+    case Desc:
+        return {name, 'C', 40, 0};
+    case Fichier:
+    case FicFamille:
+        return {name, 'C', 8, 0};
+    case CodeGro:
+    case CodeQdx:
+    case CodeUni:
+    case CodeAck:
+    case CodeUap:
+        return {name, 'C', 4, 0};
+    case CoutDe:
+        return {name, 'N', 1, 0};
+    case CoutPct:
+    case Pct1:
+    case Pct2:
+    case Pct3:
+        return {name, 'N', 6, 2};
+    case Departem:
+        return {name, 'C', 3, 0};
+    case Fournis:
+        return {name, 'C', 25, 0};
+    case Catno:
+        return {name, 'C', catnoMaxLength, 0};
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 QString fieldName(int position)
@@ -42,6 +91,14 @@ QStringList fieldNames()
     for (int position = 0; position < fieldCount; ++position)
         names.append(fieldName(position));
     return names;
+}
+
+std::vector<dbase::FieldInfo> usualFields(int columns)
+{
+    std::vector<dbase::FieldInfo> fields;
+    for (int position = 0; position < columns && position < fieldCount; ++position)
+        fields.push_back(usualField(position));
+    return fields;
 }
 
 QString rewriteStatement()

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // The price-list table PRIXLIST, the catalogue table CATALIST and the catalogue-membership text
 // CATNO. This is the one place that knows both layouts and how CATNO is read and changed; the trees,
 // activation, deactivation, association and the table conversion all go through it.
@@ -59,6 +61,12 @@ constexpr int subGroupPctPosition(int n) { return Sgr1 + 2 * (n - 1) + 1; }
 QString fieldName(int position);
 // The 46 names in table order.
 QStringList fieldNames();
+
+// The column definitions of a store's table at positions 0 to columns - 1 (columns at most 46):
+// the types every store has, with the usual widths; at least the input limits of the configuration
+// panel (CODEGRO 4, FOURNIS 25, sub-group codes 9, FICFAMILLE 8), the other group codes as wide as
+// CODEGRO, CATNO TEXT(254). The tables the program reads keep whatever widths they were given.
+std::vector<dbase::FieldInfo> usualFields(int columns = fieldCount);
 
 // The statement that copies the delivered 45 columns, in table order, into a new PRIXTEMP.DBF.
 QString rewriteStatement();

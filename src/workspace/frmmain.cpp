@@ -26,7 +26,6 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollArea>
-#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWindow>
@@ -238,10 +237,7 @@ void frmMain::buildPanes()
             // The node under the pointer becomes the selection and is loaded; over no node the
             // selection stays and nothing is loaded.
             QTreeWidgetItem *under = tree->itemAt(pos);
-            if (under) {
-                const QSignalBlocker guard(tree);
-                tree->setCurrentItem(under);
-            }
+            tree->setCurrentNode(under);
             NodeClick(i, under);
         });
         connect(tree, &WorkspaceTree::keyPressed, this, [this](int key) {
@@ -898,13 +894,23 @@ std::vector<CatalogueRecord> frmMain::readCatalogues(bool *ok)
     return records;
 }
 
-void frmMain::SetupCat()
+// Runs one of the tree rebuilds; whatever it throws is shown as error 51 of `procedure`, with the
+// advice of string 34.
+void frmMain::runRebuild(const char *procedure, void (frmMain::*rebuild)())
 {
     try {
-        rebuildCatalogues();
+        (this->*rebuild)();
     } catch (const std::exception &e) {
-        showError(QStringLiteral("ErrSetupCat: %1\n%2\n%3").arg(51).arg(describe(e), m_state.str(34)));
+        showError(QStringLiteral("%1: %2\n%3\n%4")
+                      .arg(QLatin1String(procedure))
+                      .arg(51)
+                      .arg(describe(e), m_state.str(34)));
     }
+}
+
+void frmMain::SetupCat()
+{
+    runRebuild("ErrSetupCat", &frmMain::rebuildCatalogues);
 }
 
 void frmMain::rebuildCatalogues()
@@ -1007,11 +1013,7 @@ void frmMain::SetList(bool blnVisible)
 
 void frmMain::SetupList()
 {
-    try {
-        rebuildLists();
-    } catch (const std::exception &e) {
-        showError(QStringLiteral("ErrSetupList: %1\n%2\n%3").arg(51).arg(describe(e), m_state.str(34)));
-    }
+    runRebuild("ErrSetupList", &frmMain::rebuildLists);
 }
 
 void frmMain::rebuildLists()
@@ -1101,25 +1103,32 @@ void frmMain::rebuildLists()
     if (lngSelList != 0) {
         WorkspaceTree *tree = tvwList(intListTab);
         if (QTreeWidgetItem *node = tree->node(lngSelList)) {
-            {
-                const QSignalBlocker guard(tree);
-                tree->setCurrentItem(node);
-            }
+            tree->setCurrentNode(node);
             tree->scrollToItem(node);
         }
         NodeClick(intListTab, selectedNode(tree));
     }
     if (lngSelCat != 0) {
         if (QTreeWidgetItem *node = tvwCat(0)->node(lngSelCat)) {
-            {
-                const QSignalBlocker guard(tvwCat(0));
-                tvwCat(0)->setCurrentItem(node);
-            }
+            tvwCat(0)->setCurrentNode(node);
             tvwCat(0)->scrollToItem(node);
         }
         tvwCat_NodeClick(intCatTab, selectedNode(tvwCat(intCatTab)));
     }
     MPCatalist();
+}
+
+// Moves the open price-list recordset to the node's list, which becomes glListPos, and tells the
+// panel; false when the node names no list.
+bool frmMain::moveToList(QTreeWidgetItem *node)
+{
+    const int position = positionFromKey(WorkspaceTree::key(node));
+    if (position < 0)
+        return false;
+    glListPos = position;
+    m_state.grsPrixList->moveFromFirst(glListPos);
+    emit currentListChanged();
+    return true;
 }
 
 void frmMain::NodeClick(int Index, QTreeWidgetItem *Node)
@@ -1129,15 +1138,9 @@ void frmMain::NodeClick(int Index, QTreeWidgetItem *Node)
         SauveChange(lngChange);
         return;
     }
-    if (!Node || !recordsetOpen(m_state.grsPrixList))
+    if (!Node || !recordsetOpen(m_state.grsPrixList) || !moveToList(Node))
         return;
-    const int position = positionFromKey(WorkspaceTree::key(Node));
-    if (position < 0)
-        return;
-    glListPos = position;
     dbase::Recordset &rs = *m_state.grsPrixList;
-    rs.moveFromFirst(glListPos);
-    emit currentListChanged();
 
     namespace px = startup::prixlist;
     if (WorkspaceTree::colour(Node) != wincolour::notActivated)
@@ -1172,16 +1175,9 @@ void frmMain::NodeClick(int Index, QTreeWidgetItem *Node)
 void frmMain::tvwList_NodeCheck(int index, QTreeWidgetItem *node)
 {
     Q_UNUSED(index);
-    if (!recordsetOpen(m_state.grsPrixList))
+    if (!recordsetOpen(m_state.grsPrixList) || !moveToList(node))
         return;
-    const int position = positionFromKey(WorkspaceTree::key(node));
-    if (position < 0)
-        return;
-    glListPos = position;
-    dbase::Recordset &rs = *m_state.grsPrixList;
-    rs.moveFromFirst(glListPos);
-    emit currentListChanged();
-    const QString fichier = fieldText(rs.value(startup::prixlist::Fichier));
+    const QString fichier = fieldText(m_state.grsPrixList->value(startup::prixlist::Fichier));
     recordTick(m_state.gaListes, glListPos, fichier, WorkspaceTree::ticked(node));
 }
 

@@ -184,8 +184,10 @@ private:
     void queryUnload(bool &cancel);
     void closeTransferSocket();
     void SetList(bool blnVisible);
+    void runRebuild(const char *procedure, void (frmMain::*rebuild)());
     void rebuildCatalogues();
     void rebuildLists();
+    bool moveToList(QTreeWidgetItem *node);
     void tbsList_Click(int tab);
     void tbsCat_Click(int tab);
     void tvwList_NodeCheck(int index, QTreeWidgetItem *node);

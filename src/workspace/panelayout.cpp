@@ -33,6 +33,19 @@ std::int16_t saturate16(long long value)
                                               std::numeric_limits<std::int16_t>::max()));
 }
 
+// Puts a released bar back within [low, high]; what it is moved back comes off the drag's delta.
+void keepBarWithin(int &position, int low, int high, long long &delta)
+{
+    if (position < low) {
+        delta -= position - low;
+        position = low;
+    }
+    if (position > high) {
+        delta -= position - high;
+        position = high;
+    }
+}
+
 void sizeInfoArea(PaneLayout &l)
 {
     const int py = l.twipsPerPixelY;
@@ -149,31 +162,13 @@ void SplitterDrag::release(PaneLayout &l, int index, int, double, double)
 {
     long long delta = intSplitDelta;
     if (index == 0) {
-        TwipRect &bar = l.bar[0];
-        if (bar.left < verticalBarMin) {
-            delta -= bar.left - verticalBarMin;
-            bar.left = verticalBarMin;
-        }
-        const int right = l.outerWidth - verticalBarMarginRight;
-        if (bar.left > right) {
-            delta -= bar.left - right;
-            bar.left = right;
-        }
+        keepBarWithin(l.bar[0].left, verticalBarMin, l.outerWidth - verticalBarMarginRight, delta);
         const int d = saturate16(delta);
         setSize(l.pane[0].width, l.pane[0].width + d);
         l.pane[1].left += d;
         setSize(l.pane[1].width, l.pane[1].width - d);
     } else {
-        TwipRect &bar = l.bar[1];
-        if (bar.top < horizontalBarMin) {
-            delta -= bar.top - horizontalBarMin;
-            bar.top = horizontalBarMin;
-        }
-        const int bottom = l.outerHeight - horizontalBarMarginBottom;
-        if (bar.top > bottom) {
-            delta -= bar.top - bottom;
-            bar.top = bottom;
-        }
+        keepBarWithin(l.bar[1].top, horizontalBarMin, l.outerHeight - horizontalBarMarginBottom, delta);
         const int d = saturate16(delta);
         setSize(l.pane[0].height, l.pane[0].height + d);
         setSize(l.pane[1].height, l.pane[0].height);

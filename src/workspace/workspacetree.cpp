@@ -126,6 +126,14 @@ void WorkspaceTree::setPicture(QTreeWidgetItem *item, const QIcon &icon)
     item->setIcon(0, icon);
 }
 
+void WorkspaceTree::setCurrentNode(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    const QSignalBlocker guard(this);
+    setCurrentItem(item);
+}
+
 bool WorkspaceTree::takeUserToggle(QTreeWidgetItem *item)
 {
     if (!item)

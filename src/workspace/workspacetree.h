@@ -46,6 +46,8 @@ public:
     // Changes a node's fore colour (0x00BBGGRR) or picture from code, also without itemChanged().
     void setColour(QTreeWidgetItem *item, std::uint32_t colour);
     void setPicture(QTreeWidgetItem *item, const QIcon &icon);
+    // Makes a node the current one from code: no currentItemChanged() reaches the handlers.
+    void setCurrentNode(QTreeWidgetItem *item);
 
     // A user's toggle of a box: true when the box state differs from the last one known, which it
     // then records. Handlers of itemChanged() call it to tell a tick from any other change.

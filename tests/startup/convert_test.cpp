@@ -54,53 +54,9 @@ dbase::Value text(const char *value) { return value ? dbase::Value(QString::from
 // `memo`, PLUSDISPO is a memo field, so the table is a pair of files.
 std::vector<dbase::FieldInfo> deliveredPriceListLayout(bool memo = false)
 {
-    std::vector<dbase::FieldInfo> fields;
-    for (int position = 0; position < prixlist::deliveredFieldCount; ++position) {
-        const QString name = prixlist::fieldName(position);
-        dbase::FieldInfo field{name, 'C', 10, 0};
-        switch (position) {
-        case prixlist::Utiliser:
-        case prixlist::PasObliger:
-        case prixlist::ChDesc1:
-        case prixlist::ChDesc2:
-        case prixlist::ChCout:
-        case prixlist::LFamille:
-            field = {name, 'L', 1, 0};
-            break;
-        case prixlist::PlusDispo:
-            field = memo ? dbase::FieldInfo{name, 'M', 10, 0} : dbase::FieldInfo{name, 'L', 1, 0};
-            break;
-        case prixlist::DateEff:
-        case prixlist::DateStk:
-        case prixlist::DateMise:
-            field = {name, 'D', 8, 0};
-            break;
-        case prixlist::CoutDe:
-            field = {name, 'N', 1, 0};
-            break;
-        case prixlist::CoutPct:
-        case prixlist::Pct1:
-        case prixlist::Pct2:
-        case prixlist::Pct3:
-            field = {name, 'N', 6, 2};
-            break;
-        case prixlist::Desc:
-            field = {name, 'C', 30, 0};
-            break;
-        case prixlist::CodeGro:
-            field = {name, 'C', 4, 0};
-            break;
-        case prixlist::Fournis:
-            field = {name, 'C', 25, 0};
-            break;
-        default:
-            if (position >= prixlist::Sgr1 && position <= prixlist::Sgr10Pct && (position - prixlist::Sgr1) % 2)
-                field = {name, 'N', 5, 1};
-            else if (position >= prixlist::Sgr1 && position <= prixlist::Sgr10Pct)
-                field = {name, 'C', 9, 0};
-        }
-        fields.push_back(field);
-    }
+    std::vector<dbase::FieldInfo> fields = prixlist::usualFields(prixlist::deliveredFieldCount);
+    if (memo)
+        fields[prixlist::PlusDispo] = {prixlist::fieldName(prixlist::PlusDispo), 'M', 10, 0};
     return fields;
 }
 

@@ -173,58 +173,14 @@ const ListRow storeLists[] = {
     { "Delta", "D04", "", std::nullopt, 3, "DURIT", "F" },
 };
 
+// The usual layout, with two decimals in the sub-group percentages, as the panel shows them.
 std::vector<dbase::FieldInfo> priceListLayout(int columns)
 {
-    std::vector<dbase::FieldInfo> fields;
-    for (int position = 0; position < columns; ++position) {
-        const QString name = px::fieldName(position);
-        dbase::FieldInfo field { name, 'C', 10, 0 };
-        switch (position) {
-        case px::Utiliser:
-        case px::PasObliger:
-        case px::ChDesc1:
-        case px::ChDesc2:
-        case px::ChCout:
-        case px::PlusDispo:
-        case px::LFamille:
-            field = { name, 'L', 1, 0 };
-            break;
-        case px::DateEff:
-        case px::DateStk:
-        case px::DateMise:
-            field = { name, 'D', 8, 0 };
-            break;
-        case px::CoutDe:
-            field = { name, 'N', 1, 0 };
-            break;
-        case px::CoutPct:
-        case px::Pct1:
-        case px::Pct2:
-        case px::Pct3:
-            field = { name, 'N', 6, 2 };
-            break;
-        case px::Desc:
-            field = { name, 'C', 30, 0 };
-            break;
-        case px::CodeGro:
-            field = { name, 'C', 4, 0 };
-            break;
-        case px::Fournis:
-            field = { name, 'C', 25, 0 };
-            break;
-        case px::FicFamille:
-            field = { name, 'C', 8, 0 };
-            break;
-        case px::Catno:
-            field = { name, 'C', 254, 0 };
-            break;
-        default:
-            if (position >= px::Sgr1 && position <= px::Sgr10Pct) {
-                field = (position - px::Sgr1) % 2 ? dbase::FieldInfo { name, 'N', 6, 2 }
-                                                  : dbase::FieldInfo { name, 'C', 9, 0 };
-            }
-        }
-        fields.push_back(field);
+    std::vector<dbase::FieldInfo> fields = px::usualFields(columns);
+    for (int n = 1; n <= px::subGroupCount; ++n) {
+        const int position = px::subGroupPctPosition(n);
+        if (position < columns)
+            fields[std::size_t(position)] = { px::fieldName(position), 'N', 6, 2 };
     }
     return fields;
 }

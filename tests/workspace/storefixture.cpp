@@ -6,6 +6,9 @@
 #include "startup/pricetables.h"
 
 #include <QDir>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTreeWidget>
 
 namespace storefixture {
 
@@ -14,59 +17,11 @@ namespace {
 namespace px = startup::prixlist;
 namespace cl = startup::catalist;
 
+// The usual layout, with room for the long matrix names of the window's pictures.
 std::vector<dbase::FieldInfo> priceListLayout()
 {
-    std::vector<dbase::FieldInfo> fields;
-    for (int position = 0; position < px::fieldCount; ++position) {
-        const QString name = px::fieldName(position);
-        dbase::FieldInfo field{name, 'C', 10, 0};
-        switch (position) {
-        case px::Utiliser:
-        case px::PasObliger:
-        case px::ChDesc1:
-        case px::ChDesc2:
-        case px::ChCout:
-        case px::PlusDispo:
-        case px::LFamille:
-            field = {name, 'L', 1, 0};
-            break;
-        case px::DateEff:
-        case px::DateStk:
-        case px::DateMise:
-            field = {name, 'D', 8, 0};
-            break;
-        case px::CoutDe:
-            field = {name, 'N', 1, 0};
-            break;
-        case px::CoutPct:
-        case px::Pct1:
-        case px::Pct2:
-        case px::Pct3:
-            field = {name, 'N', 6, 2};
-            break;
-        case px::Desc:
-            field = {name, 'C', 34, 0};
-            break;
-        case px::CodeGro:
-            field = {name, 'C', 4, 0};
-            break;
-        case px::Fournis:
-            field = {name, 'C', 25, 0};
-            break;
-        case px::FicFamille:
-            field = {name, 'C', 20, 0};
-            break;
-        case px::Catno:
-            field = {name, 'C', 254, 0};
-            break;
-        default:
-            if (position >= px::Sgr1 && position <= px::Sgr10Pct && (position - px::Sgr1) % 2)
-                field = {name, 'N', 5, 1};
-            else if (position >= px::Sgr1 && position <= px::Sgr10Pct)
-                field = {name, 'C', 9, 0};
-        }
-        fields.push_back(field);
-    }
+    std::vector<dbase::FieldInfo> fields = px::usualFields();
+    fields[px::FicFamille].length = 20;
     return fields;
 }
 
@@ -172,6 +127,36 @@ bool Store::open(startup::AppState &state, QString *error)
         && openInto(state.grsPrixCodes, "SELECT FICHIER, CODEGRO FROM PRIXLIST")
         && openInto(state.grsCataList, "SELECT * FROM CATALIST ORDER BY [DESC]")
         && openInto(state.grsCataFichiers, "SELECT FICHIER FROM CATALIST");
+}
+
+bool Store::load(const std::vector<List> &lists, const std::vector<Catalogue> &catalogues,
+    startup::AppState &state, QString *error)
+{
+    return write(lists, catalogues, error) && open(state, error);
+}
+
+void setUpState(startup::AppState &state, platform::Prompter &prompter)
+{
+    state.giLang = 1000;
+    state.prompter = &prompter;
+    state.gvContact = QStringLiteral("contact");
+    state.gsngWidth = 0.56f;
+    state.gsngHeight = 0.37f;
+}
+
+QPoint checkBoxCentre(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(tree->viewport());
+    option.rect = tree->visualItemRect(item);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = item->text(0);
+    option.font = tree->font();
+    if (!item->icon(0).isNull()) {
+        option.features |= QStyleOptionViewItem::HasDecoration;
+        option.decorationSize = tree->iconSize();
+    }
+    return tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree).center();
 }
 
 void generate(int lists, int catalogues, int catnoEntries, const QDate &today, std::vector<List> *listsOut,

@@ -1,11 +1,19 @@
 #pragma once
 
 #include <QDate>
+#include <QPoint>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <optional>
 #include <vector>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace platform {
+class Prompter;
+}
 
 namespace startup {
 struct AppState;
@@ -49,6 +57,9 @@ public:
     bool write(const std::vector<List> &lists, const std::vector<Catalogue> &catalogues, QString *error);
     // Opens gcnListes, grsPrixList, grsPrixCodes, grsCataList and grsCataFichiers of `state`.
     bool open(startup::AppState &state, QString *error);
+    // Both: writes the tables, then opens them.
+    bool load(const std::vector<List> &lists, const std::vector<Catalogue> &catalogues,
+        startup::AppState &state, QString *error);
     QString path() const { return m_dir.path(); }
 
 private:
@@ -60,5 +71,13 @@ private:
 // activated catalogues (codes 1 to catalogues), a third of them to update.
 void generate(int lists, int catalogues, int catnoEntries, const QDate &today, std::vector<List> *listsOut,
               std::vector<Catalogue> *cataloguesOut);
+
+// The shared state as the main window's tests start it: French, every box asked of `prompter`, a
+// contact for the captions, the splitters at their default places.
+void setUpState(startup::AppState &state, platform::Prompter &prompter);
+
+// The centre of a node's check box in the tree viewport's coordinates: where the clerk clicks to tick
+// or untick the node.
+QPoint checkBoxCentre(QTreeWidget *tree, QTreeWidgetItem *item);
 
 } // namespace storefixture

@@ -20,8 +20,6 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTest>
 
@@ -74,20 +72,12 @@ const std::vector<List> storeLists = {
 class Strip : public ::testing::Test
 {
 protected:
-    Strip()
-    {
-        state.giLang = 1000;
-        state.prompter = &prompter;
-        state.gvContact = QStringLiteral("contact");
-        state.gsngWidth = 0.56f;
-        state.gsngHeight = 0.37f;
-    }
+    Strip() { storefixture::setUpState(state, prompter); }
 
     void load(bool withPanel = true)
     {
         QString error;
-        ASSERT_TRUE(store.write(storeLists, {}, &error)) << error.toStdString();
-        ASSERT_TRUE(store.open(state, &error)) << error.toStdString();
+        ASSERT_TRUE(store.load(storeLists, {}, state, &error)) << error.toStdString();
         FrmMainServices services;
         const auto command = [this](const char *name) {
             return [this, name] {
@@ -171,19 +161,7 @@ protected:
     // The clerk's click on a node's check box.
     void clickBox(QTreeWidget *tree, QTreeWidgetItem *item)
     {
-        QStyleOptionViewItem option;
-        option.initFrom(tree->viewport());
-        option.rect = tree->visualItemRect(item);
-        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-        option.text = item->text(0);
-        option.font = tree->font();
-        if (!item->icon(0).isNull()) {
-            option.features |= QStyleOptionViewItem::HasDecoration;
-            option.decorationSize = tree->iconSize();
-        }
-        const QPoint centre
-            = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree).center();
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, storefixture::checkBoxCentre(tree, item));
     }
 
     startup::AppState state;

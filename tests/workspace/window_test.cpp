@@ -22,8 +22,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
-#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -47,21 +45,13 @@ const QDate today = QDate::currentDate();
 class MainWindow : public ::testing::Test
 {
 protected:
-    MainWindow()
-    {
-        state.giLang = 1000;
-        state.prompter = &prompter;
-        state.gvContact = QStringLiteral("contact");
-        state.gsngWidth = 0.56f;
-        state.gsngHeight = 0.37f;
-    }
+    MainWindow() { storefixture::setUpState(state, prompter); }
 
     // Writes the store, opens it and loads a fresh window over it.
     void load(const std::vector<List> &lists, const std::vector<Catalogue> &catalogues = {})
     {
         QString error;
-        ASSERT_TRUE(store.write(lists, catalogues, &error)) << error.toStdString();
-        ASSERT_TRUE(store.open(state, &error)) << error.toStdString();
+        ASSERT_TRUE(store.load(lists, catalogues, state, &error)) << error.toStdString();
         makeWindow();
         window->Form_Load();
     }
@@ -104,26 +94,10 @@ protected:
         return window->tvwCat(0)->nodeByKey(catalogueKey(QLatin1String(code)));
     }
 
-    // The centre of a node's check box, in the tree viewport's coordinates.
-    static QPoint checkBoxCentre(QTreeWidget *tree, QTreeWidgetItem *item)
-    {
-        QStyleOptionViewItem option;
-        option.initFrom(tree->viewport());
-        option.rect = tree->visualItemRect(item);
-        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-        option.text = item->text(0);
-        option.font = tree->font();
-        if (!item->icon(0).isNull()) {
-            option.features |= QStyleOptionViewItem::HasDecoration;
-            option.decorationSize = tree->iconSize();
-        }
-        return tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree).center();
-    }
-
     // A click of the clerk on a node's check box, or on its text.
     void clickBox(QTreeWidget *tree, QTreeWidgetItem *item)
     {
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, checkBoxCentre(tree, item));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, storefixture::checkBoxCentre(tree, item));
     }
     void clickText(QTreeWidget *tree, QTreeWidgetItem *item)
     {

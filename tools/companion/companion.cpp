@@ -141,56 +141,67 @@ Result<QString> fileCode(const QString &directory, const QString &table, int num
     return (*rows)->value(QStringLiteral("FICHIER")).toString().trimmed();
 }
 
-Result<QString> installPriceList(const Run &run)
+// The row of `table` the arguments name: its record number, its file code and the file name the
+// code gives, all checked before anything is moved.
+struct InstalledRow
+{
+    int number = 0;
+    QString code;
+    QString name;
+};
+
+Result<InstalledRow> rowToInstall(const Run &run, const QString &table)
 {
     const auto number = recordNumber(run.arguments);
     if (!number)
         return number.error();
-    const auto code = fileCode(run.workingDirectory, QStringLiteral("PRIXLIST.DBF"), *number);
+    const auto code = fileCode(run.workingDirectory, table, *number);
     if (!code)
         return code.error();
     const auto name = codeAsFileName(*code);
     if (!name)
         return name.error();
+    return InstalledRow { *number, *code, *name };
+}
+
+Result<QString> installPriceList(const Run &run)
+{
+    const auto row = rowToInstall(run, QStringLiteral("PRIXLIST.DBF"));
+    if (!row)
+        return row.error();
     const QString received
         = platform::findNoCase(run.programDirectory, resources::CustomString(resources::hsFilePriceList));
     if (received.isEmpty())
         return failure(
             Error::Code::NotFound, QStringLiteral("no received price list in the program directory"));
-    const QString kept = entryOf(run.workingDirectory, *name + QStringLiteral(".DBF"));
+    const QString kept = entryOf(run.workingDirectory, row->name + QStringLiteral(".DBF"));
     if (auto moved = moveOver({ { received, kept } }); !moved)
         return moved.error();
-    const auto marked = markInstalled(run.workingDirectory, QStringLiteral("PRIXLIST.DBF"), *number);
+    const auto marked = markInstalled(run.workingDirectory, QStringLiteral("PRIXLIST.DBF"), row->number);
     if (!marked)
         return marked.error();
-    return QStringLiteral("price list %1 installed as %2").arg(*code, QFileInfo(kept).fileName());
+    return QStringLiteral("price list %1 installed as %2").arg(row->code, QFileInfo(kept).fileName());
 }
 
 Result<QString> installCatalogue(const Run &run)
 {
-    const auto number = recordNumber(run.arguments);
-    if (!number)
-        return number.error();
-    const auto code = fileCode(run.workingDirectory, QStringLiteral("CATALIST.DBF"), *number);
-    if (!code)
-        return code.error();
-    const auto name = codeAsFileName(*code);
-    if (!name)
-        return name.error();
+    const auto row = rowToInstall(run, QStringLiteral("CATALIST.DBF"));
+    if (!row)
+        return row.error();
     const QString part1
         = platform::findNoCase(run.programDirectory, resources::CustomString(resources::hsFileCatalogue1));
     const QString part2
         = platform::findNoCase(run.programDirectory, resources::CustomString(resources::hsFileCatalogue2));
     if (part1.isEmpty() || part2.isEmpty())
         return failure(Error::Code::NotFound, QStringLiteral("a received catalogue part is missing"));
-    if (auto moved = moveOver({ { part1, entryOf(run.workingDirectory, *name + QStringLiteral("_1.DBF")) },
-            { part2, entryOf(run.workingDirectory, *name + QStringLiteral("_2.DBF")) } });
-        !moved)
+    const QString kept1 = entryOf(run.workingDirectory, row->name + QStringLiteral("_1.DBF"));
+    const QString kept2 = entryOf(run.workingDirectory, row->name + QStringLiteral("_2.DBF"));
+    if (auto moved = moveOver({ { part1, kept1 }, { part2, kept2 } }); !moved)
         return moved.error();
-    const auto marked = markInstalled(run.workingDirectory, QStringLiteral("CATALIST.DBF"), *number);
+    const auto marked = markInstalled(run.workingDirectory, QStringLiteral("CATALIST.DBF"), row->number);
     if (!marked)
         return marked.error();
-    return QStringLiteral("catalogue %1 installed").arg(*code);
+    return QStringLiteral("catalogue %1 installed").arg(row->code);
 }
 
 // The installed version with its last number raised by one ("5.1" gives "5.2"; "" gives "1.0").

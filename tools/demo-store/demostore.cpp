@@ -426,63 +426,6 @@ Result<void> writeProgramFolder(const QString &prg, const Options &options, Summ
 
 // The working folder QDQD
 
-// PRIXLIST as the store system delivers it: positions 0 to 44, without CATNO.
-std::vector<FieldInfo> priceListLayout()
-{
-    namespace p = startup::prixlist;
-    std::vector<FieldInfo> fields;
-    for (int position = 0; position < p::deliveredFieldCount; ++position) {
-        const QString name = p::fieldName(position);
-        FieldInfo field { name, 'C', 4, 0 };
-        switch (position) {
-        case p::Utiliser:
-        case p::PasObliger:
-        case p::ChDesc1:
-        case p::ChDesc2:
-        case p::ChCout:
-        case p::PlusDispo:
-        case p::LFamille:
-            field = { name, 'L', 1, 0 };
-            break;
-        case p::DateEff:
-        case p::DateStk:
-        case p::DateMise:
-            field = { name, 'D', 8, 0 };
-            break;
-        case p::Desc:
-            field = { name, 'C', 40, 0 };
-            break;
-        case p::Fichier:
-            field = { name, 'C', 8, 0 };
-            break;
-        case p::CoutDe:
-            field = { name, 'N', 1, 0 };
-            break;
-        case p::CoutPct:
-        case p::Pct1:
-        case p::Pct2:
-        case p::Pct3:
-            field = { name, 'N', 6, 2 };
-            break;
-        case p::Departem:
-            field = { name, 'C', 3, 0 };
-            break;
-        case p::Fournis:
-            field = { name, 'C', 25, 0 };
-            break;
-        case p::FicFamille:
-            field = { name, 'C', 8, 0 };
-            break;
-        default:
-            if (position >= p::Sgr1 && position <= p::Sgr10Pct)
-                field = (position - p::Sgr1) % 2 ? FieldInfo { name, 'N', 5, 1 }
-                                                 : FieldInfo { name, 'C', 9, 0 };
-        }
-        fields.push_back(field);
-    }
-    return fields;
-}
-
 enum class State { NotActivated, ToCome, ToUpdate, Current };
 
 // The state a list gets: a fixed share of each, in shuffled order.
@@ -593,7 +536,8 @@ Result<void> writePriceLists(const QString &qdqd, const Options &options, Random
         row[p::FicFamille] = matrix ? Value(QStringLiteral("MAT") + group) : Value();
         rows.push_back(std::move(row));
     }
-    return writeTable(qdqd + QStringLiteral("/PRIXLIST.DBF"), priceListLayout(), rows);
+    // PRIXLIST as the store system delivers it: positions 0 to 44, without CATNO.
+    return writeTable(qdqd + QStringLiteral("/PRIXLIST.DBF"), p::usualFields(p::deliveredFieldCount), rows);
 }
 
 Result<void> writeCatalogues(const QString &qdqd, const Options &options, Random &random, Summary &summary)
