@@ -73,11 +73,36 @@ TEST(NtxSearch, PartLineShowsFieldsAsStoredAndTrimsTheFamily)
     EXPECT_TRUE(noFamily.lines[1].endsWith(QStringLiteral("   120.00 ")));
 }
 
+namespace {
+
+// One search of a listing table: a fixture, a prefix, a budget, how many parts it lists (-1: more
+// than `openMinimum`, the count follows the data) and why the case is there.
+struct ListingCase { const char *fixture; const char *prefix; qint32 budget; int listed; const char *why; };
+
+// Searches a copy of the fixture and compares the listing with one computed from STOCK.DBF alone.
+void checkListing(const ListingCase &c, int openMinimum)
+{
+    SCOPED_TRACE(testing::Message() << c.fixture << " '" << c.prefix << "' " << c.budget << ": " << c.why);
+    QTemporaryDir dir;
+    partstest::copyFixture(QString::fromLatin1(c.fixture), dir.path());
+    const auto records = partstest::readRecords(QDir(dir.path()).filePath(QStringLiteral("STOCK.DBF")));
+    const QString prefix = QString::fromLatin1(c.prefix);
+    const Search found = runSearch(dir.path(), prefix, c.budget);
+    ASSERT_TRUE(found.result.ok()) << found.result.error().message.toStdString();
+    EXPECT_EQ(found.lines, QStringList{header()} + partstest::expectedLines(records, prefix, c.budget));
+    if (c.listed >= 0)
+        EXPECT_EQ(found.lines.size() - 1, c.listed);
+    else
+        EXPECT_GT(found.lines.size(), openMinimum);
+    EXPECT_EQ(found.budgetLeft, c.budget > 0 ? c.budget - qint32(found.lines.size() - 1) : c.budget);
+}
+
+} // namespace
+
 // Every listing is compared with one computed from STOCK.DBF alone.
 TEST(NtxSearch, ListsMatchingPartsInKeyOrderWithinTheBudget)
 {
-    struct Case { const char *fixture; const char *prefix; qint32 budget; int listed; const char *why; };
-    const Case cases[] = {
+    const ListingCase cases[] = {
         {"leaf", "", 100, 11, "empty prefix: every part in part-number order"},
         {"leaf", "", 3, 3, "empty prefix: the first parts only"},
         {"leaf", "AB12", 100, 5, "prefix itself, longer numbers after it"},
@@ -96,30 +121,15 @@ TEST(NtxSearch, ListsMatchingPartsInKeyOrderWithinTheBudget)
         {"tree", "ZZZ", 100, 0, "beyond the last key"},
         {"tree", "000", 100, 0, "before the first key"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.fixture << " '" << c.prefix << "' " << c.budget << ": " << c.why);
-        QTemporaryDir dir;
-        partstest::copyFixture(QString::fromLatin1(c.fixture), dir.path());
-        const auto records = partstest::readRecords(QDir(dir.path()).filePath(QStringLiteral("STOCK.DBF")));
-        const QString prefix = QString::fromLatin1(c.prefix);
-        const Search found = runSearch(dir.path(), prefix, c.budget);
-        ASSERT_TRUE(found.result.ok()) << found.result.error().message.toStdString();
-        const QStringList expected = QStringList{header()} + partstest::expectedLines(records, prefix, c.budget);
-        EXPECT_EQ(found.lines, expected);
-        if (c.listed >= 0)
-            EXPECT_EQ(found.lines.size() - 1, c.listed);
-        else
-            EXPECT_GT(found.lines.size(), 10);
-        EXPECT_EQ(found.budgetLeft, c.budget > 0 ? c.budget - qint32(found.lines.size() - 1) : c.budget);
-    }
+    for (const ListingCase &c : cases)
+        checkListing(c, 10);
 }
 
 // Indexes that another program built one key at a time over a data file of its own making: offset
 // tables out of slot order, stale bytes in freed items, half-full pages, the root past the first page.
 TEST(NtxSearch, ReadsIndexesBuiltByInsertionAsTheyAre)
 {
-    struct Case { const char *fixture; const char *prefix; qint32 budget; int listed; const char *why; };
-    const Case cases[] = {
+    const ListingCase cases[] = {
         {"inserted-leaf", "", 100, 10, "one page filled out of order: key order, deleted 0042 listed"},
         {"inserted-leaf", "ab12", 100, 5, "lower-case prefix; two records share AB12, in record order"},
         {"inserted-leaf", "AB1234567890123", 5, 1, "a whole key"},
@@ -136,20 +146,8 @@ TEST(NtxSearch, ReadsIndexesBuiltByInsertionAsTheyAre)
         {"inserted-ascending", "SUD-05", 2000, -1, "a run in the middle"},
         {"inserted-ascending", "SUD-0559", 2000, -1, "the last keys"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.fixture << " '" << c.prefix << "' " << c.budget << ": " << c.why);
-        QTemporaryDir dir;
-        partstest::copyFixture(QString::fromLatin1(c.fixture), dir.path());
-        const auto records = partstest::readRecords(QDir(dir.path()).filePath(QStringLiteral("STOCK.DBF")));
-        const QString prefix = QString::fromLatin1(c.prefix);
-        const Search found = runSearch(dir.path(), prefix, c.budget);
-        ASSERT_TRUE(found.result.ok()) << found.result.error().message.toStdString();
-        EXPECT_EQ(found.lines, QStringList{header()} + partstest::expectedLines(records, prefix, c.budget));
-        if (c.listed >= 0)
-            EXPECT_EQ(found.lines.size() - 1, c.listed);
-        else
-            EXPECT_GT(found.lines.size(), 1);
-    }
+    for (const ListingCase &c : cases)
+        checkListing(c, 1);
 }
 
 // An offset names the slot nearest to it: offsets a little off either way read the same slots.
