@@ -26,9 +26,10 @@ QByteArray sampleMemo()
 {
     constexpr int blockSize = 512;
     QByteArray memo(4 * blockSize, '\0');
-    putLittleEndian(memo, 0, 4, 4);          // next free block
+    putLittleEndian(memo, 0, 4, 4); // next free block
     putLittleEndian(memo, 20, blockSize, 2); // dBASE IV: block length
-    const QByteArray four = QByteArrayLiteral("Pi\xe8" "ce de rechange\x1a\x1a");
+    const QByteArray four = QByteArrayLiteral("Pi\xe8"
+                                              "ce de rechange\x1a\x1a");
     memo[blockSize + 0] = char(0xff);
     memo[blockSize + 1] = char(0xff);
     memo[blockSize + 2] = char(0x08);
@@ -79,7 +80,7 @@ void readEverything(const QByteArray &dbf, const QByteArray &memo)
         for (int field = 0; field < t.fieldCount(); ++field) {
             const dbase::Value value = t.value(record, field);
             sink = sink + value.toString().size() + qsizetype(value.toDouble() != 0) + value.toBool()
-                   + value.toDate().day();
+                + value.toDate().day();
             if (t.fields()[size_t(field)].type != 'M')
                 sink = sink + t.rawField(record, field).size();
         }

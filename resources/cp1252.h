@@ -7,6 +7,9 @@ namespace resources {
 
 inline constexpr const auto &cp1252High = dbase::cp1252::high;
 
-constexpr char16_t cp1252ToUnicode(unsigned char byte) { return dbase::cp1252::toUnicode(byte); }
+constexpr char16_t cp1252ToUnicode(unsigned char byte)
+{
+    return dbase::cp1252::toUnicode(byte);
+}
 
 } // namespace resources

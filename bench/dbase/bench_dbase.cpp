@@ -38,34 +38,47 @@ struct Column
 std::vector<Column> priceListColumns()
 {
     std::vector<Column> columns = {
-        {"UTILISER", 'L', 1, 0},  {"DESC", 'C', 40, 0},       {"FICHIER", 'C', 6, 0},
-        {"DATEEFF", 'D', 8, 0},   {"DATESTK", 'D', 8, 0},     {"CODEGRO", 'C', 4, 0},
-        {"PASOBLIGER", 'L', 1, 0}, {"CODEQDX", 'C', 4, 0},    {"CODEUNI", 'C', 4, 0},
-        {"CODEACK", 'C', 4, 0},   {"CODEUAP", 'C', 4, 0},     {"COUTDE", 'N', 1, 0},
-        {"COUTPCT", 'N', 6, 2},   {"PCT1", 'N', 6, 2},        {"PCT2", 'N', 6, 2},
-        {"PCT3", 'N', 6, 2},      {"DEPARTEM", 'C', 4, 0},    {"CH_DESC1", 'L', 1, 0},
-        {"CH_DESC2", 'L', 1, 0},  {"CH_COUT", 'L', 1, 0},     {"FOURNIS", 'C', 25, 0},
+        { "UTILISER", 'L', 1, 0 },
+        { "DESC", 'C', 40, 0 },
+        { "FICHIER", 'C', 6, 0 },
+        { "DATEEFF", 'D', 8, 0 },
+        { "DATESTK", 'D', 8, 0 },
+        { "CODEGRO", 'C', 4, 0 },
+        { "PASOBLIGER", 'L', 1, 0 },
+        { "CODEQDX", 'C', 4, 0 },
+        { "CODEUNI", 'C', 4, 0 },
+        { "CODEACK", 'C', 4, 0 },
+        { "CODEUAP", 'C', 4, 0 },
+        { "COUTDE", 'N', 1, 0 },
+        { "COUTPCT", 'N', 6, 2 },
+        { "PCT1", 'N', 6, 2 },
+        { "PCT2", 'N', 6, 2 },
+        { "PCT3", 'N', 6, 2 },
+        { "DEPARTEM", 'C', 4, 0 },
+        { "CH_DESC1", 'L', 1, 0 },
+        { "CH_DESC2", 'L', 1, 0 },
+        { "CH_COUT", 'L', 1, 0 },
+        { "FOURNIS", 'C', 25, 0 },
     };
-    static const char *const subGroups[] = {"SGR1", "SGR2", "SGR3", "SGR4", "SGR5",
-                                            "SGR6", "SGR7", "SGR8", "SGR9", "SGR10"};
-    static const char *const subGroupPercents[] = {"SGR1PCT", "SGR2PCT", "SGR3PCT", "SGR4PCT",
-                                                   "SGR5PCT", "SGR6PCT", "SGR7PCT", "SGR8PCT",
-                                                   "SGR9PCT", "SGR10PCT"};
+    static const char *const subGroups[]
+        = { "SGR1", "SGR2", "SGR3", "SGR4", "SGR5", "SGR6", "SGR7", "SGR8", "SGR9", "SGR10" };
+    static const char *const subGroupPercents[] = { "SGR1PCT", "SGR2PCT", "SGR3PCT", "SGR4PCT", "SGR5PCT",
+        "SGR6PCT", "SGR7PCT", "SGR8PCT", "SGR9PCT", "SGR10PCT" };
     for (int i = 0; i < 10; ++i) {
-        columns.push_back({subGroups[i], 'C', 9, 0});
-        columns.push_back({subGroupPercents[i], 'N', 6, 2});
+        columns.push_back({ subGroups[i], 'C', 9, 0 });
+        columns.push_back({ subGroupPercents[i], 'N', 6, 2 });
     }
-    columns.push_back({"DATEMISE", 'D', 8, 0});
-    columns.push_back({"PLUSDISPO", 'L', 1, 0});
-    columns.push_back({"LFAMILLE", 'L', 1, 0});
-    columns.push_back({"FICFAMILLE", 'C', 8, 0});
-    columns.push_back({"CATNO", 'C', 254, 0});
+    columns.push_back({ "DATEMISE", 'D', 8, 0 });
+    columns.push_back({ "PLUSDISPO", 'L', 1, 0 });
+    columns.push_back({ "LFAMILLE", 'L', 1, 0 });
+    columns.push_back({ "FICFAMILLE", 'C', 8, 0 });
+    columns.push_back({ "CATNO", 'C', 254, 0 });
     return columns;
 }
 
 int rowCount = 100000;
-const char *const groupCodes[] = {"AB", "AC", "AD", "BA", "BB", "BC", "CA", "CB", "CC", "DA",
-                                  "DB", "DC", "EA", "EB", "EC", "FA", "FB", "FC", "GA", "GB"};
+const char *const groupCodes[] = { "AB", "AC", "AD", "BA", "BB", "BC", "CA", "CB", "CC", "DA", "DB", "DC",
+    "EA", "EB", "EC", "FA", "FB", "FC", "GA", "GB" };
 constexpr int findRow = 99990; // near the end: a Find walks almost the whole table
 
 std::string fileCode(int row)
@@ -89,10 +102,14 @@ bool writePriceList(const std::string &path)
             return false;
         }
     }
-    static const char *const words[] = {"Freins", "\xc9" "chappement", "Carrosserie", "Filtres",
-                                        "\xc9" "clairage", "Batteries", "Pneus", "Outillage",
-                                        "Huiles", "Suspension", "Embrayage", "Accessoires",
-                                        "Peinture", "Vitrage", "Climatisation", "Moteur"};
+    static const char *const words[] = { "Freins",
+        "\xc9"
+        "chappement",
+        "Carrosserie", "Filtres",
+        "\xc9"
+        "clairage",
+        "Batteries", "Pneus", "Outillage", "Huiles", "Suspension", "Embrayage", "Accessoires", "Peinture",
+        "Vitrage", "Climatisation", "Moteur" };
     std::mt19937 random(20040302);
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
     std::string blanks(254, ' ');
@@ -109,7 +126,8 @@ bool writePriceList(const std::string &path)
                 DBFWriteLogicalAttribute(dbf, row, f, pick(2) ? 'T' : 'F');
                 break;
             case 'D': // shapelib writes a date as the number yyyymmdd
-                DBFWriteIntegerAttribute(dbf, row, f, (2000 + pick(5)) * 10000 + (1 + pick(12)) * 100 + 1 + pick(28));
+                DBFWriteIntegerAttribute(
+                    dbf, row, f, (2000 + pick(5)) * 10000 + (1 + pick(12)) * 100 + 1 + pick(28));
                 break;
             case 'N':
                 if (c.decimals == 0)
@@ -120,7 +138,8 @@ bool writePriceList(const std::string &path)
             default: {
                 std::string text;
                 if (std::strcmp(c.name, "DESC") == 0)
-                    text = std::string(words[pick(16)]) + ' ' + words[pick(16)] + ' ' + std::to_string(pick(1000));
+                    text = std::string(words[pick(16)]) + ' ' + words[pick(16)] + ' '
+                        + std::to_string(pick(1000));
                 else if (std::strcmp(c.name, "FICHIER") == 0)
                     text = fileCode(row);
                 else if (std::strcmp(c.name, "CODEGRO") == 0)
@@ -159,8 +178,8 @@ struct Tables
         // shapelib names its file after the path given, with a lowercase ".dbf".
         const std::string written = QDir(directory).filePath(QStringLiteral("PRIXLIST")).toStdString();
         ok = writePriceList(written)
-             && QFile::rename(QString::fromStdString(written + ".dbf"), QString::fromStdString(priceList))
-             && QFile::copy(QString::fromStdString(priceList), QString::fromStdString(updateCopy));
+            && QFile::rename(QString::fromStdString(written + ".dbf"), QString::fromStdString(priceList))
+            && QFile::copy(QString::fromStdString(priceList), QString::fromStdString(updateCopy));
     }
 };
 
@@ -182,8 +201,8 @@ std::unique_ptr<dbase::Connection> connect(benchmark::State &state, const Tables
     return std::move(*connection);
 }
 
-std::unique_ptr<dbase::Recordset> openRecordset(benchmark::State &state, dbase::Connection &connection,
-                                                const QString &source)
+std::unique_ptr<dbase::Recordset> openRecordset(
+    benchmark::State &state, dbase::Connection &connection, const QString &source)
 {
     auto recordset = connection.openRecordset(source);
     if (!recordset) {

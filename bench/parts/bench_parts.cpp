@@ -23,8 +23,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -65,7 +65,7 @@ struct Outcome
     int lines = 0;
     int pagesRead = 0;
     int recordsRead = 0;
-    int matches = 0;    // parts whose number begins with the prefix
+    int matches = 0; // parts whose number begins with the prefix
     int matchPages = 0; // pages that hold a listed key
     double indexSeconds = 0;
     double scanSeconds = 0;
@@ -103,12 +103,15 @@ int sequentialScan(const QString &directory, const QByteArray &prefix, qint32 bu
         for (qint64 r = 0; r < count; ++r) {
             ++recordNumber;
             const char *record = chunk.constData() + r * recordLength;
-            if (std::memcmp(record + parts::stock::partNumberOffset, prefix.constData(), size_t(prefix.size())) == 0)
-                matches.push_back({QByteArray(record + 1, parts::stock::recordLength - 1), recordNumber});
+            if (std::memcmp(
+                    record + parts::stock::partNumberOffset, prefix.constData(), size_t(prefix.size()))
+                == 0)
+                matches.push_back({ QByteArray(record + 1, parts::stock::recordLength - 1), recordNumber });
         }
     }
     std::sort(matches.begin(), matches.end(), [](const Match &a, const Match &b) {
-        const int c = std::memcmp(a.record.constData() + 2, b.record.constData() + 2, parts::stock::partNumberLength);
+        const int c
+            = std::memcmp(a.record.constData() + 2, b.record.constData() + 2, parts::stock::partNumberLength);
         return c != 0 ? c < 0 : a.number < b.number;
     });
     int lines = 0;
@@ -152,14 +155,15 @@ std::vector<IndexKey> indexKeys(const QByteArray &ntx, int &height)
             if (const qint32 child = int32At(ntx, item))
                 walk(child, depth + 1);
             if (i < count)
-                keys.push_back({ntx.mid(item + 8, parts::stock::partNumberLength), page});
+                keys.push_back({ ntx.mid(item + 8, parts::stock::partNumberLength), page });
         }
     };
     walk(int32At(ntx, 4), 1);
     return keys;
 }
 
-int pagesHoldingListedKeys(const std::vector<IndexKey> &keys, const QByteArray &prefix, qint32 budget, int &matches)
+int pagesHoldingListedKeys(
+    const std::vector<IndexKey> &keys, const QByteArray &prefix, qint32 budget, int &matches)
 {
     std::set<qint32> pages;
     matches = 0;
@@ -278,19 +282,21 @@ int main(int argc, char **argv)
     ntxFile.open(QIODevice::ReadOnly);
     const QByteArray ntx = ntxFile.readAll();
     const std::vector<IndexKey> keys = indexKeys(ntx, g_height);
-    std::printf("%d parts: STOCK.DBF %.1f MB laid out in %.2f s, STOCK.NTX %.1f MB (%lld pages, height %d) built in %.2f s\n",
-                partCount, QFileInfo(dbf).size() / 1e6, generateSeconds, ntx.size() / 1e6,
-                qint64(ntx.size() / 1024 - 1), g_height, indexSeconds);
+    std::printf("%d parts: STOCK.DBF %.1f MB laid out in %.2f s, STOCK.NTX %.1f MB (%lld pages, height %d) "
+                "built in %.2f s\n",
+        partCount, QFileInfo(dbf).size() / 1e6, generateSeconds, ntx.size() / 1e6,
+        qint64(ntx.size() / 1024 - 1), g_height, indexSeconds);
 
     g_cases = {
-        {"empty prefix, budget 2000", QString(), 2000},
-        {"prefix " + prefixOfAbout2000(partCount).toStdString() + ", budget 2000", prefixOfAbout2000(partCount), 2000},
-        {"prefix QQ7 (none), budget 2000", QStringLiteral("QQ7"), 2000},
+        { "empty prefix, budget 2000", QString(), 2000 },
+        { "prefix " + prefixOfAbout2000(partCount).toStdString() + ", budget 2000",
+            prefixOfAbout2000(partCount), 2000 },
+        { "prefix QQ7 (none), budget 2000", QStringLiteral("QQ7"), 2000 },
     };
     g_outcomes.assign(g_cases.size(), {});
     for (size_t i = 0; i < g_cases.size(); ++i) {
-        g_outcomes[i].matchPages =
-            pagesHoldingListedKeys(keys, g_cases[i].prefix.toLatin1(), g_cases[i].budget, g_outcomes[i].matches);
+        g_outcomes[i].matchPages = pagesHoldingListedKeys(
+            keys, g_cases[i].prefix.toLatin1(), g_cases[i].budget, g_outcomes[i].matches);
         benchmark::RegisterBenchmark(("index/" + g_cases[i].name).c_str(), BM_IndexSearch, i)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.5);
@@ -302,14 +308,14 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\n%-40s %8s %6s %6s %6s %4s %10s %10s %9s\n", "search", "matches", "lines", "pages", "bound", "ok",
-                "index ms", "scan ms", "scan/idx");
+    std::printf("\n%-40s %8s %6s %6s %6s %4s %10s %10s %9s\n", "search", "matches", "lines", "pages", "bound",
+        "ok", "index ms", "scan ms", "scan/idx");
     for (size_t i = 0; i < g_cases.size(); ++i) {
         const Outcome &o = g_outcomes[i];
         const int bound = g_height + o.matchPages;
-        std::printf("%-40s %8d %6d %6d %6d %4s %10.3f %10.1f %9.0f\n", g_cases[i].name.c_str(), o.matches, o.lines,
-                    o.pagesRead, bound, o.pagesRead <= bound ? "yes" : "NO", o.indexSeconds * 1e3,
-                    o.scanSeconds * 1e3, o.indexSeconds > 0 ? o.scanSeconds / o.indexSeconds : 0.0);
+        std::printf("%-40s %8d %6d %6d %6d %4s %10.3f %10.1f %9.0f\n", g_cases[i].name.c_str(), o.matches,
+            o.lines, o.pagesRead, bound, o.pagesRead <= bound ? "yes" : "NO", o.indexSeconds * 1e3,
+            o.scanSeconds * 1e3, o.indexSeconds > 0 ? o.scanSeconds / o.indexSeconds : 0.0);
     }
     std::printf("bound: tree height (%d) + pages that hold the listed keys\n", g_height);
     return 0;

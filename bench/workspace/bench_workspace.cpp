@@ -36,7 +36,8 @@ std::unique_ptr<Bench> makeBench(int lists)
     bench->state.giLang = 1000;
     std::vector<storefixture::List> listRecords;
     std::vector<storefixture::Catalogue> catalogues;
-    storefixture::generate(lists, catalogueCount, catnoEntries, QDate::currentDate(), &listRecords, &catalogues);
+    storefixture::generate(
+        lists, catalogueCount, catnoEntries, QDate::currentDate(), &listRecords, &catalogues);
     QString error;
     if (!bench->store.write(listRecords, catalogues, &error) || !bench->store.open(bench->state, &error)) {
         std::fprintf(stderr, "store: %s\n", qPrintable(error));
@@ -85,7 +86,7 @@ int main(int argc, char **argv)
         const double large = perRebuildMs[1000];
         std::printf("SetupCat + SetupList: 250 lists %.2f ms, 1,000 lists %.2f ms (target under 100 ms); "
                     "1,000 / 250 = %.2f (4 is linear)\n",
-                    small, large, large / small);
+            small, large, large / small);
     }
     return 0;
 }

@@ -27,23 +27,25 @@ void fill(std::vector<List> &lists, std::vector<Catalogue> &catalogues)
     const QDate today = QDate::currentDate();
     const QDate none;
     lists = {
-        {"Acier inoxydable", "101", true, today.addDays(-30), today.addDays(-30), "ACI", "FERRONNERIE", "1;"},
-        {"Boulons et écrous", "102", true, today.addDays(-10), today.addDays(-40), "BOU", "QUINCAILLERIE", "1;2;"},
-        {"Câbles électriques", "103", true, today.addDays(-5), none, "ELE", "ELECTRICITE", "2;"},
-        {"Divers sans groupe", "104", true, none, today.addDays(-2), "", "", ""},
-        {"Équipement de jardin", "105", true, today.addDays(12), today.addDays(-50), "JAR", "JARDIN", ""},
-        {"Fenêtres et portes", "106", false, today.addDays(-3), none, "FEN", "MENUISERIE", ""},
-        {"Gazon et semences", "107", std::nullopt, today, today, "GAZ", "", ""},
-        {"Huiles et lubrifiants", "108", true, none, none, "HUI", "AUTOMOBILE", "2;"},
-        {"Isolants", "109", true, today.addDays(-7), today.addDays(-7), "ISO", "", "1;"},
-        {"Jouets", "110", true, today.addDays(40), none, "JOU", "SAISONNIER", ""},
+        { "Acier inoxydable", "101", true, today.addDays(-30), today.addDays(-30), "ACI", "FERRONNERIE",
+            "1;" },
+        { "Boulons et écrous", "102", true, today.addDays(-10), today.addDays(-40), "BOU", "QUINCAILLERIE",
+            "1;2;" },
+        { "Câbles électriques", "103", true, today.addDays(-5), none, "ELE", "ELECTRICITE", "2;" },
+        { "Divers sans groupe", "104", true, none, today.addDays(-2), "", "", "" },
+        { "Équipement de jardin", "105", true, today.addDays(12), today.addDays(-50), "JAR", "JARDIN", "" },
+        { "Fenêtres et portes", "106", false, today.addDays(-3), none, "FEN", "MENUISERIE", "" },
+        { "Gazon et semences", "107", std::nullopt, today, today, "GAZ", "", "" },
+        { "Huiles et lubrifiants", "108", true, none, none, "HUI", "AUTOMOBILE", "2;" },
+        { "Isolants", "109", true, today.addDays(-7), today.addDays(-7), "ISO", "", "1;" },
+        { "Jouets", "110", true, today.addDays(40), none, "JOU", "SAISONNIER", "" },
     };
     catalogues = {
-        {"1", "Catalogue général", true, today.addDays(-30), today.addDays(-30)},
-        {"2", "Électricité et plomberie", true, today.addDays(-3), none},
-        {"3", "Peinture", true, today.addDays(-9), today.addDays(-9)},
-        {"4", "Saisonnier", false, today, none},
-        {"12", "Outillage", true, today, none},
+        { "1", "Catalogue général", true, today.addDays(-30), today.addDays(-30) },
+        { "2", "Électricité et plomberie", true, today.addDays(-3), none },
+        { "3", "Peinture", true, today.addDays(-9), today.addDays(-9) },
+        { "4", "Saisonnier", false, today, none },
+        { "12", "Outillage", true, today, none },
     };
 }
 
@@ -81,7 +83,8 @@ bool shoot(qint16 lang, const QString &directory)
     const QString language = lang == 1000 ? QStringLiteral("fr") : QStringLiteral("en");
     const auto save = [&](const char *name) {
         QApplication::processEvents();
-        const QString path = QDir(directory).filePath(QStringLiteral("mainwin-%1-%2.png").arg(language, QLatin1String(name)));
+        const QString path = QDir(directory).filePath(
+            QStringLiteral("mainwin-%1-%2.png").arg(language, QLatin1String(name)));
         if (!frame.grab().save(path))
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         else

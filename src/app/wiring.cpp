@@ -38,8 +38,8 @@ struct Program
 {
     platform::WidgetPrompter prompter;
     platform::DriveMap driveMap;
-    platform::SettingsStore settingsStore{platform::SettingsStore::defaultFilePath()};
-    startup::CRegSettings settings{settingsStore};
+    platform::SettingsStore settingsStore { platform::SettingsStore::defaultFilePath() };
+    startup::CRegSettings settings { settingsStore };
     platform::ProgramRunner programRunner;
     startup::AppState state;
     std::unique_ptr<startup::MDIfrmMain> frame;
@@ -92,8 +92,8 @@ void showMainWindow(Program &program)
             if (!program.mainWindow)
                 return std::nullopt;
             const workspace::PaneLayout &layout = program.mainWindow->paneLayout();
-            return startup::PaneGeometry{double(layout.pane[0].width), double(layout.pane[2].top),
-                                         double(layout.innerWidth), double(layout.innerHeight)};
+            return startup::PaneGeometry { double(layout.pane[0].width), double(layout.pane[2].top),
+                double(layout.innerWidth), double(layout.innerHeight) };
         });
     };
     services.closeData = [&program]() { startup::CloseData(program.state); };
@@ -114,8 +114,8 @@ void showMainWindow(Program &program)
 
 } // namespace
 
-workspace::frmMain *buildMainWindow(startup::AppState &state, startup::MDIfrmMain &frame,
-                                    workspace::FrmMainServices services)
+workspace::frmMain *buildMainWindow(
+    startup::AppState &state, startup::MDIfrmMain &frame, workspace::FrmMainServices services)
 {
     // The strip's dialogs, made afresh for each opening over the window and its parts panel. The
     // panel is made after the window, so the dialogs find both through this holder.
@@ -158,16 +158,16 @@ int run(QApplication &application)
     state.driveMap = &program.driveMap;
     state.programRunner = &program.programRunner;
     state.goReg = &program.settings;
-    state.showErrorWindow = [&program](const QString &text) {
-        startup::frmErrMsg::showModal(text, program.frame.get());
-    };
+    state.showErrorWindow
+        = [&program](const QString &text) { startup::frmErrMsg::showModal(text, program.frame.get()); };
 
     startup::StartHooks hooks;
-    hooks.convert = [](startup::AppState &state, bool blnConvert) { return startup::Convert(state, blnConvert); };
+    hooks.convert
+        = [](startup::AppState &state, bool blnConvert) { return startup::Convert(state, blnConvert); };
     hooks.showMainWindow = [&program](startup::AppState &) { showMainWindow(program); };
 
     const startup::StartOutcome outcome
-            = startup::Main(state, commandLineText(application.arguments()), programFolder(), hooks);
+        = startup::Main(state, commandLineText(application.arguments()), programFolder(), hooks);
     if (outcome != startup::StartOutcome::Started || program.ended)
         return 0;
     return application.exec();

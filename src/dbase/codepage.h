@@ -11,7 +11,10 @@ namespace dbase {
 // character; the five bytes the code page leaves undefined map to the C1 controls of the same
 // value, so any byte read is written back unchanged.
 QString decodeText(const char *bytes, qsizetype length);
-inline QString decodeText(const QByteArray &bytes) { return decodeText(bytes.constData(), bytes.size()); }
+inline QString decodeText(const QByteArray &bytes)
+{
+    return decodeText(bytes.constData(), bytes.size());
+}
 
 // Fails (Error::Code::Invalid) on a character the code page cannot hold; never substitutes.
 platform::Result<QByteArray> encodeText(const QString &text);

@@ -95,7 +95,7 @@ platform::Result<void> insertSelect(const QString &directory, const statement::I
         const int index = into.fieldIndex(field.name);
         if (index < 0)
             return makeError(Error::Code::Invalid,
-                             QStringLiteral("field %1 of %2 is not in %3").arg(field.name, source.path(), into.path()));
+                QStringLiteral("field %1 of %2 is not in %3").arg(field.name, source.path(), into.path()));
         targetField.push_back(index);
         memo = memo || field.type == 'M' || into.fields()[size_t(index)].type == 'M';
     }
@@ -156,8 +156,8 @@ platform::Result<void> alterAddColumn(const QString &directory, const statement:
         return table.error();
     const Table &old = **table;
     if (old.fieldIndex(alter.column.name) >= 0)
-        return makeError(Error::Code::Invalid,
-                         QStringLiteral("field %1 is already in %2").arg(alter.column.name, *path));
+        return makeError(
+            Error::Code::Invalid, QStringLiteral("field %1 is already in %2").arg(alter.column.name, *path));
     std::vector<FieldInfo> fields = old.fields();
     fields.push_back(alter.column);
     auto builder = TableBuilder::create(fields, old.version());
@@ -203,7 +203,10 @@ platform::Result<std::unique_ptr<Connection>> Connection::open(const QString &di
     return std::unique_ptr<Connection>(new Connection(directory));
 }
 
-Connection::Connection(QString directory) : m_directory(std::move(directory)) { }
+Connection::Connection(QString directory)
+    : m_directory(std::move(directory))
+{
+}
 
 Connection::~Connection() = default;
 
@@ -215,7 +218,7 @@ platform::Result<void> Connection::execute(const QString &text)
     if (auto *select = std::get_if<statement::Select>(&*parsed)) {
         if (select->into.isEmpty())
             return makeError(Error::Code::Unsupported,
-                             QStringLiteral("statement not supported here (it returns rows): %1").arg(text.simplified()));
+                QStringLiteral("statement not supported here (it returns rows): %1").arg(text.simplified()));
         return selectInto(m_directory, *select);
     }
     if (auto *insert = std::get_if<statement::InsertSelect>(&*parsed))
@@ -225,8 +228,8 @@ platform::Result<void> Connection::execute(const QString &text)
     return createTable(m_directory, std::get<statement::CreateTable>(*parsed));
 }
 
-platform::Result<std::unique_ptr<Recordset>> Connection::openRecordset(const QString &source, CursorType cursor,
-                                                                      LockType lock)
+platform::Result<std::unique_ptr<Recordset>> Connection::openRecordset(
+    const QString &source, CursorType cursor, LockType lock)
 {
     auto d = std::make_unique<Recordset::Private>();
     d->directory = m_directory;
@@ -240,7 +243,7 @@ platform::Result<std::unique_ptr<Recordset>> Connection::openRecordset(const QSt
         auto *select = std::get_if<statement::Select>(&*parsed);
         if (!select || !select->into.isEmpty())
             return makeError(Error::Code::Unsupported,
-                             QStringLiteral("statement gives no rows: %1").arg(source.simplified()));
+                QStringLiteral("statement gives no rows: %1").arg(source.simplified()));
         d->query = *select;
     }
     if (auto loaded = d->load(); !loaded)

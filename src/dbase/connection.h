@@ -25,9 +25,8 @@ public:
     platform::Result<void> execute(const QString &statement);
 
     // A SELECT statement, or a table name with or without its extension ("PARAPROG.DBF", "ATEFFACE").
-    platform::Result<std::unique_ptr<Recordset>> openRecordset(const QString &source,
-                                                               CursorType cursor = CursorType::Keyset,
-                                                               LockType lock = LockType::Optimistic);
+    platform::Result<std::unique_ptr<Recordset>> openRecordset(
+        const QString &source, CursorType cursor = CursorType::Keyset, LockType lock = LockType::Optimistic);
 
     // The file of a table in this directory, found without regard to case; empty when there is none.
     QString tablePath(const QString &tableName) const;

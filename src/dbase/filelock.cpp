@@ -16,7 +16,10 @@ using platform::makeError;
 
 namespace {
 
-QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 } // namespace
 
@@ -31,7 +34,7 @@ platform::Result<std::unique_ptr<FileLock>> FileLock::acquire(const QString &pat
     if (fd < 0) {
         const int error = errno;
         return makeError(error == ENOENT ? Error::Code::NotFound : Error::Code::Io,
-                         QStringLiteral("cannot open %1: %2").arg(path, systemError(error)));
+            QStringLiteral("cannot open %1: %2").arg(path, systemError(error)));
     }
     struct flock region = {};
     region.l_type = mode == Mode::Exclusive ? F_WRLCK : F_RDLCK;
@@ -51,7 +54,8 @@ platform::Result<std::unique_ptr<FileLock>> FileLock::acquire(const QString &pat
         const int error = errno;
         ::close(fd);
         if (error == EAGAIN || error == EACCES)
-            return makeError(Error::Code::Locked, QStringLiteral("%1 is locked by another program").arg(path));
+            return makeError(
+                Error::Code::Locked, QStringLiteral("%1 is locked by another program").arg(path));
         return makeError(Error::Code::Io, QStringLiteral("cannot lock %1: %2").arg(path, systemError(error)));
     }
     return std::unique_ptr<FileLock>(new FileLock(fd, path));
@@ -68,7 +72,8 @@ platform::Result<qint64> FileLock::size() const
 {
     struct stat info = {};
     if (::fstat(m_fd, &info) < 0)
-        return makeError(Error::Code::Io, QStringLiteral("cannot stat %1: %2").arg(m_path, systemError(errno)));
+        return makeError(
+            Error::Code::Io, QStringLiteral("cannot stat %1: %2").arg(m_path, systemError(errno)));
     return qint64(info.st_size);
 }
 
@@ -89,7 +94,8 @@ platform::Result<QByteArray> FileLock::readAt(qint64 offset, qint64 length) cons
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return makeError(Error::Code::Io, QStringLiteral("cannot read %1: %2").arg(m_path, systemError(errno)));
+            return makeError(
+                Error::Code::Io, QStringLiteral("cannot read %1: %2").arg(m_path, systemError(errno)));
         if (got == 0)
             break; // shrank meanwhile: the caller sees a short file
         done += got;
@@ -108,7 +114,7 @@ platform::Result<void> FileLock::writeAt(qint64 offset, const QByteArray &bytes)
             continue;
         if (put <= 0)
             return makeError(Error::Code::Io,
-                             QStringLiteral("cannot write %1: %2").arg(m_path, systemError(put < 0 ? errno : EIO)));
+                QStringLiteral("cannot write %1: %2").arg(m_path, systemError(put < 0 ? errno : EIO)));
         done += put;
     }
     return {};
@@ -117,14 +123,16 @@ platform::Result<void> FileLock::writeAt(qint64 offset, const QByteArray &bytes)
 platform::Result<void> FileLock::truncate(qint64 length) const
 {
     if (::ftruncate(m_fd, off_t(length)) < 0)
-        return makeError(Error::Code::Io, QStringLiteral("cannot resize %1: %2").arg(m_path, systemError(errno)));
+        return makeError(
+            Error::Code::Io, QStringLiteral("cannot resize %1: %2").arg(m_path, systemError(errno)));
     return {};
 }
 
 platform::Result<void> FileLock::sync() const
 {
     if (::fdatasync(m_fd) < 0)
-        return makeError(Error::Code::Io, QStringLiteral("cannot flush %1: %2").arg(m_path, systemError(errno)));
+        return makeError(
+            Error::Code::Io, QStringLiteral("cannot flush %1: %2").arg(m_path, systemError(errno)));
     return {};
 }
 

@@ -42,7 +42,11 @@ public:
     platform::Result<void> sync() const;
 
 private:
-    FileLock(int fd, QString path) : m_fd(fd), m_path(std::move(path)) { }
+    FileLock(int fd, QString path)
+        : m_fd(fd)
+        , m_path(std::move(path))
+    {
+    }
     int m_fd = -1;
     QString m_path;
 };

@@ -66,7 +66,8 @@ platform::Result<std::vector<int>> columnsOf(const Table &table, const QStringLi
     for (const QString &name : names) {
         const int index = table.fieldIndex(name);
         if (index < 0)
-            return makeError(Error::Code::Invalid, QStringLiteral("no field %1 in %2").arg(name, table.path()));
+            return makeError(
+                Error::Code::Invalid, QStringLiteral("no field %1 in %2").arg(name, table.path()));
         columns.push_back(index);
     }
     return columns;
@@ -138,7 +139,8 @@ platform::Result<QueryResult> runSelect(const QString &directory, const statemen
     if (select.where) {
         const int field = result.table->fieldIndex(select.where->column);
         if (field < 0)
-            return makeError(Error::Code::Invalid, QStringLiteral("no field %1 in %2").arg(select.where->column, *path));
+            return makeError(
+                Error::Code::Invalid, QStringLiteral("no field %1 in %2").arg(select.where->column, *path));
         const FieldInfo &info = result.table->fields()[size_t(field)];
         std::vector<int> kept;
         if (info.type == 'C') {
@@ -169,8 +171,8 @@ platform::Result<QueryResult> runSelect(const QString &directory, const statemen
     return result;
 }
 
-platform::Result<void> sortRecords(const Table &table, const std::vector<statement::SortKey> &keys,
-                                   std::vector<int> *records)
+platform::Result<void> sortRecords(
+    const Table &table, const std::vector<statement::SortKey> &keys, std::vector<int> *records)
 {
     struct KeyColumn
     {
@@ -196,13 +198,16 @@ platform::Result<void> sortRecords(const Table &table, const std::vector<stateme
         for (const QString &name : key.columns) {
             const int field = table.fieldIndex(name);
             if (field < 0)
-                return makeError(Error::Code::Invalid, QStringLiteral("no field %1 in %2").arg(name, table.path()));
+                return makeError(
+                    Error::Code::Invalid, QStringLiteral("no field %1 in %2").arg(name, table.path()));
             const char type = table.fields()[size_t(field)].type;
             if (type == 'M')
-                return makeError(Error::Code::Unsupported, QStringLiteral("cannot sort on memo field %1").arg(name));
+                return makeError(
+                    Error::Code::Unsupported, QStringLiteral("cannot sort on memo field %1").arg(name));
             if (type != 'C' && type != 'D' && key.columns.size() > 1)
                 return makeError(Error::Code::Unsupported,
-                                 QStringLiteral("cannot join field %1 of type %2 into a text").arg(name, QString(QLatin1Char(type))));
+                    QStringLiteral("cannot join field %1 of type %2 into a text")
+                        .arg(name, QString(QLatin1Char(type))));
             column.text = type == 'C' || type == 'D';
             fields.push_back(field);
         }
@@ -265,8 +270,7 @@ platform::Result<void> sortRecords(const Table &table, const std::vector<stateme
                     const quint32 xLength = column.lengths[size_t(a)];
                     const quint32 yLength = column.lengths[size_t(b)];
                     const int common = std::memcmp(column.pool.data() + column.offsets[size_t(a)],
-                                                   column.pool.data() + column.offsets[size_t(b)],
-                                                   size_t(qMin(xLength, yLength)));
+                        column.pool.data() + column.offsets[size_t(b)], size_t(qMin(xLength, yLength)));
                     order = common != 0 ? common : (xLength < yLength ? -1 : (xLength > yLength ? 1 : 0));
                 }
             } else {

@@ -35,7 +35,7 @@ platform::Result<QueryResult> openWholeTable(const QString &directory, const QSt
 // Text compares as the store's engine does: case and accents folded first, accents then breaking
 // ties; a key of columns joined by + compares their stored, blank-padded texts end to end.
 // Null sorts first (last when descending).
-platform::Result<void> sortRecords(const Table &table, const std::vector<statement::SortKey> &keys,
-                                   std::vector<int> *records);
+platform::Result<void> sortRecords(
+    const Table &table, const std::vector<statement::SortKey> &keys, std::vector<int> *records);
 
 } // namespace dbase

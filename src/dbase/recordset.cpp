@@ -94,7 +94,8 @@ platform::Result<Criteria> Criteria::parse(const QString &expression, const QLis
             bool ok = false;
             const double number = expression.mid(start, i - start).toDouble(&ok);
             if (!ok)
-                return invalid(QStringLiteral("\"%1\" is not a number").arg(expression.mid(start, i - start)));
+                return invalid(
+                    QStringLiteral("\"%1\" is not a number").arg(expression.mid(start, i - start)));
             term.value = Value(number);
         } else {
             const QString word = readWord();
@@ -103,7 +104,8 @@ platform::Result<Criteria> Criteria::parse(const QString &expression, const QLis
             else if (word.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
                 term.value = Value(false);
             else
-                return invalid(QStringLiteral("\"%1\" is not a value").arg(word.isEmpty() ? QString(c) : word));
+                return invalid(
+                    QStringLiteral("\"%1\" is not a value").arg(word.isEmpty() ? QString(c) : word));
         }
         criteria.m_alternatives.back().push_back(term);
         skipSpaces();
@@ -254,15 +256,16 @@ Recordset::Private::resolve(const Criteria &criteria) const
                     index = f;
             }
             if (index < 0)
-                return makeError(Error::Code::Invalid, QStringLiteral("no field %1 in the recordset").arg(term.field));
+                return makeError(
+                    Error::Code::Invalid, QStringLiteral("no field %1 in the recordset").arg(term.field));
             terms.emplace_back(index, &term);
         }
     }
     return resolved;
 }
 
-bool Recordset::Private::matches(int row,
-                                 const std::vector<std::vector<std::pair<int, const Criteria::Term *>>> &resolved) const
+bool Recordset::Private::matches(
+    int row, const std::vector<std::vector<std::pair<int, const Criteria::Term *>>> &resolved) const
 {
     for (const auto &alternative : resolved) {
         bool all = true;
@@ -307,11 +310,17 @@ platform::Result<void> Recordset::Private::writeRow(int row)
     return {};
 }
 
-Recordset::Recordset(std::unique_ptr<Private> d) : d(std::move(d)) { }
+Recordset::Recordset(std::unique_ptr<Private> d)
+    : d(std::move(d))
+{
+}
 
 Recordset::~Recordset() = default;
 
-bool Recordset::isOpen() const { return d->open; }
+bool Recordset::isOpen() const
+{
+    return d->open;
+}
 
 void Recordset::close()
 {
@@ -339,16 +348,40 @@ platform::Result<void> Recordset::reopen(LockType lock)
     return d->load();
 }
 
-CursorType Recordset::cursorType() const { return d->cursor; }
-LockType Recordset::lockType() const { return d->lock; }
-QString Recordset::source() const { return d->source; }
+CursorType Recordset::cursorType() const
+{
+    return d->cursor;
+}
+LockType Recordset::lockType() const
+{
+    return d->lock;
+}
+QString Recordset::source() const
+{
+    return d->source;
+}
 
-int Recordset::recordCount() const { return d->open ? int(d->visible.size()) : 0; }
-bool Recordset::bof() const { return !d->open || d->visible.empty() || d->current < 0; }
-bool Recordset::eof() const { return !d->open || d->visible.empty() || d->current >= int(d->visible.size()); }
+int Recordset::recordCount() const
+{
+    return d->open ? int(d->visible.size()) : 0;
+}
+bool Recordset::bof() const
+{
+    return !d->open || d->visible.empty() || d->current < 0;
+}
+bool Recordset::eof() const
+{
+    return !d->open || d->visible.empty() || d->current >= int(d->visible.size());
+}
 
-void Recordset::moveFirst() { d->current = d->visible.empty() ? 0 : 0; }
-void Recordset::moveLast() { d->current = d->visible.empty() ? 0 : int(d->visible.size()) - 1; }
+void Recordset::moveFirst()
+{
+    d->current = d->visible.empty() ? 0 : 0;
+}
+void Recordset::moveLast()
+{
+    d->current = d->visible.empty() ? 0 : int(d->visible.size()) - 1;
+}
 
 void Recordset::moveNext()
 {
@@ -379,9 +412,15 @@ int Recordset::absolutePosition() const
     return d->current + 1;
 }
 
-void Recordset::setAbsolutePosition(int position) { moveFromFirst(position - 1); }
+void Recordset::setAbsolutePosition(int position)
+{
+    moveFromFirst(position - 1);
+}
 
-int Recordset::fieldCount() const { return int(d->fields.size()); }
+int Recordset::fieldCount() const
+{
+    return int(d->fields.size());
+}
 
 const FieldInfo &Recordset::field(int index) const
 {
@@ -408,8 +447,14 @@ QStringList Recordset::fieldNames() const
     return names;
 }
 
-Value Recordset::value(int index) const { return d->rowValue(d->currentRow(), index); }
-Value Recordset::value(const QString &name) const { return value(fieldIndex(name)); }
+Value Recordset::value(int index) const
+{
+    return d->rowValue(d->currentRow(), index);
+}
+Value Recordset::value(const QString &name) const
+{
+    return value(fieldIndex(name));
+}
 
 platform::Result<void> Recordset::setValue(int index, const Value &value)
 {
@@ -427,7 +472,8 @@ platform::Result<void> Recordset::setValue(int index, const Value &value)
             if (value.toString().isEmpty())
                 stored = Value();
             else if (auto text = encodeText(value.toString()); !text)
-                return makeError(Error::Code::Invalid, QStringLiteral("field %1: %2").arg(info.name, text.error().message));
+                return makeError(Error::Code::Invalid,
+                    QStringLiteral("field %1: %2").arg(info.name, text.error().message));
             else
                 stored = Value(value.toString());
         }
@@ -553,7 +599,10 @@ void Recordset::clearFilter()
     d->applyFilter();
 }
 
-bool Recordset::filtered() const { return d->filter.has_value(); }
+bool Recordset::filtered() const
+{
+    return d->filter.has_value();
+}
 
 bool Recordset::find(const Criteria &criteria, FindStart start)
 {

@@ -21,20 +21,21 @@ public:
 
     bool open = false;
     std::shared_ptr<Table> table;
-    std::vector<int> columns;   // recordset field -> table field
+    std::vector<int> columns; // recordset field -> table field
     std::vector<FieldInfo> fields;
-    std::vector<int> records;   // physical record of each row; -1 for a new row not yet written
-    std::vector<int> visible;   // rows passing the filter, in order
-    int current = 0;            // index into visible; -1 before the first, visible.size() past the last
+    std::vector<int> records; // physical record of each row; -1 for a new row not yet written
+    std::vector<int> visible; // rows passing the filter, in order
+    int current = 0; // index into visible; -1 before the first, visible.size() past the last
     std::map<int, std::vector<std::optional<Value>>> pending; // row -> pending value per field
     std::optional<Criteria> filter;
 
     platform::Result<void> load();
     int currentRow() const;
     Value rowValue(int row, int field) const;
-    bool matches(int row, const std::vector<std::vector<std::pair<int, const Criteria::Term *>>> &resolved) const;
-    platform::Result<std::vector<std::vector<std::pair<int, const Criteria::Term *>>>>
-    resolve(const Criteria &criteria) const;
+    bool matches(
+        int row, const std::vector<std::vector<std::pair<int, const Criteria::Term *>>> &resolved) const;
+    platform::Result<std::vector<std::vector<std::pair<int, const Criteria::Term *>>>> resolve(
+        const Criteria &criteria) const;
     platform::Result<void> writeRow(int row);
     void applyFilter();
 };

@@ -19,7 +19,10 @@ struct Token
 class Parser
 {
 public:
-    explicit Parser(const QString &text) : m_text(text) { }
+    explicit Parser(const QString &text)
+        : m_text(text)
+    {
+    }
 
     bool tokenize()
     {
@@ -33,7 +36,7 @@ public:
                 const qsizetype close = m_text.indexOf(QLatin1Char(']'), i + 1);
                 if (close < 0)
                     return false;
-                m_tokens.push_back({Token::Kind::Name, m_text.mid(i + 1, close - i - 1)});
+                m_tokens.push_back({ Token::Kind::Name, m_text.mid(i + 1, close - i - 1) });
                 i = close + 1;
             } else if (c == QLatin1Char('\'')) {
                 QString literal;
@@ -52,30 +55,30 @@ public:
                     }
                     literal += m_text.at(i++);
                 }
-                m_tokens.push_back({Token::Kind::Text, literal});
+                m_tokens.push_back({ Token::Kind::Text, literal });
             } else if (c.isDigit()) {
                 qsizetype j = i;
                 while (j < n && (m_text.at(j).isDigit() || m_text.at(j) == QLatin1Char('.')))
                     ++j;
-                m_tokens.push_back({Token::Kind::Number, m_text.mid(i, j - i)});
+                m_tokens.push_back({ Token::Kind::Number, m_text.mid(i, j - i) });
                 i = j;
             } else if (c.isLetter() || c == QLatin1Char('_')) {
                 qsizetype j = i;
                 while (j < n
-                       && (m_text.at(j).isLetterOrNumber() || m_text.at(j) == QLatin1Char('_')
-                           || m_text.at(j) == QLatin1Char('.')))
+                    && (m_text.at(j).isLetterOrNumber() || m_text.at(j) == QLatin1Char('_')
+                        || m_text.at(j) == QLatin1Char('.')))
                     ++j;
-                m_tokens.push_back({Token::Kind::Word, m_text.mid(i, j - i)});
+                m_tokens.push_back({ Token::Kind::Word, m_text.mid(i, j - i) });
                 i = j;
             } else if (QStringLiteral("(),*=+;-").contains(c)) {
-                m_tokens.push_back({Token::Kind::Symbol, QString(c)});
+                m_tokens.push_back({ Token::Kind::Symbol, QString(c) });
                 ++i;
             } else {
                 return false;
             }
         }
         while (!m_tokens.empty() && m_tokens.back().kind == Token::Kind::Symbol
-               && m_tokens.back().text == QLatin1String(";"))
+            && m_tokens.back().text == QLatin1String(";"))
             m_tokens.pop_back();
         m_tokens.push_back({});
         return true;
@@ -137,11 +140,9 @@ public:
 
     static bool isKeyword(const QString &word)
     {
-        static const QStringList keywords = {QStringLiteral("SELECT"), QStringLiteral("FROM"),
-                                             QStringLiteral("INTO"),   QStringLiteral("WHERE"),
-                                             QStringLiteral("ORDER"),  QStringLiteral("BY"),
-                                             QStringLiteral("TOP"),    QStringLiteral("ASC"),
-                                             QStringLiteral("DESC")};
+        static const QStringList keywords = { QStringLiteral("SELECT"), QStringLiteral("FROM"),
+            QStringLiteral("INTO"), QStringLiteral("WHERE"), QStringLiteral("ORDER"), QStringLiteral("BY"),
+            QStringLiteral("TOP"), QStringLiteral("ASC"), QStringLiteral("DESC") };
         return keywords.contains(word, Qt::CaseInsensitive);
     }
 
@@ -266,7 +267,8 @@ std::optional<FieldInfo> parseColumnDefinition(Parser &p)
     } else if (type == QLatin1String("MEMO")) {
         field.type = 'M';
         field.length = 10;
-    } else if (type == QLatin1String("LOGICAL") || type == QLatin1String("BIT") || type == QLatin1String("YESNO")) {
+    } else if (type == QLatin1String("LOGICAL") || type == QLatin1String("BIT")
+        || type == QLatin1String("YESNO")) {
         field.type = 'L';
         field.length = 1;
     } else if (type == QLatin1String("DATE") || type == QLatin1String("DATETIME")) {
@@ -279,7 +281,8 @@ std::optional<FieldInfo> parseColumnDefinition(Parser &p)
         field.decimals = sizes.size() == 2 ? sizes[1] : 0;
         // Precision counts digits; the field also holds the sign and the decimal point.
         field.length = sizes[0] + 1 + (field.decimals > 0 ? 1 : 0);
-    } else if (type == QLatin1String("INTEGER") || type == QLatin1String("LONG") || type == QLatin1String("INT")) {
+    } else if (type == QLatin1String("INTEGER") || type == QLatin1String("LONG")
+        || type == QLatin1String("INT")) {
         field.type = 'N';
         field.length = 11;
     } else if (type == QLatin1String("SMALLINT") || type == QLatin1String("SHORT")) {
@@ -299,14 +302,16 @@ std::optional<FieldInfo> parseColumnDefinition(Parser &p)
 
 Error unsupported(const QString &text)
 {
-    return makeError(Error::Code::Unsupported, QStringLiteral("statement not supported: %1").arg(text.simplified()));
+    return makeError(
+        Error::Code::Unsupported, QStringLiteral("statement not supported: %1").arg(text.simplified()));
 }
 
 } // namespace
 
 bool isSelect(const QString &text)
 {
-    static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression select(
+        QStringLiteral("^\\s*SELECT\\b"), QRegularExpression::CaseInsensitiveOption);
     return select.match(text).hasMatch();
 }
 

@@ -39,7 +39,7 @@ constexpr quint8 languageDriverWindowsAnsi = 0x03;
 // Memo file: header block with the next free block at 0-3 (little-endian), the version at 16 (3 for
 // dBASE III) and, for dBASE IV, the block size at 20-21. A dBASE III memo is text ended by 0x1A 0x1A
 // in 512-byte blocks; a dBASE IV memo starts with FF FF 08 00 and its length, header included.
-constexpr char memoFourSignature[4] = {'\xFF', '\xFF', '\x08', '\x00'};
+constexpr char memoFourSignature[4] = { '\xFF', '\xFF', '\x08', '\x00' };
 
 quint32 readLittle32(const char *p)
 {
@@ -89,7 +89,10 @@ bool knownVersion(quint8 version)
     }
 }
 
-bool memoFourFormat(quint8 version) { return version == 0x8B || version == 0xCB || version == 0x04; }
+bool memoFourFormat(quint8 version)
+{
+    return version == 0x8B || version == 0xCB || version == 0x04;
+}
 
 bool allOf(const char *bytes, int length, char c)
 {
@@ -159,9 +162,8 @@ NumberText readNumber(const char *bytes, int length, double *result)
         return NumberText::Number; // a plain decimal always converts
     // The usual field (at most 15 digits, few decimals): the digits as a whole number, exactly a
     // double, over an exact power of ten gives the correctly rounded value, as a full parse would.
-    static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr double powersOfTen[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
     if (result && !exponent && digits <= 15 && fractionDigits <= 22) {
         const double number = double(mantissa) / powersOfTen[fractionDigits];
         *result = negative ? -number : number;
@@ -233,7 +235,11 @@ Error fieldError(const FieldInfo &field, const QString &what)
 class MemoBlocks
 {
 public:
-    MemoBlocks(int blockSize, bool fourFormat) : m_blockSize(blockSize), m_fourFormat(fourFormat) { }
+    MemoBlocks(int blockSize, bool fourFormat)
+        : m_blockSize(blockSize)
+        , m_fourFormat(fourFormat)
+    {
+    }
 
     static QByteArray header(quint32 nextFree, int blockSize, bool fourFormat)
     {
@@ -288,7 +294,10 @@ namespace {
 class MemoImageAppender final : public MemoAppender
 {
 public:
-    explicit MemoImageAppender(QByteArray *image) : m_image(image) { }
+    explicit MemoImageAppender(QByteArray *image)
+        : m_image(image)
+    {
+    }
     platform::Result<quint32> append(const QByteArray &text) override
     {
         const MemoBlocks blocks(defaultMemoBlockSize, true);
@@ -309,7 +318,10 @@ class MemoFileAppender final : public MemoAppender
 {
 public:
     MemoFileAppender(QString path, int blockSize, bool fourFormat, QByteArray *snapshot)
-        : m_path(std::move(path)), m_blocks(blockSize, fourFormat), m_fourFormat(fourFormat), m_snapshot(snapshot)
+        : m_path(std::move(path))
+        , m_blocks(blockSize, fourFormat)
+        , m_fourFormat(fourFormat)
+        , m_snapshot(snapshot)
     {
     }
 
@@ -318,7 +330,8 @@ public:
         if (!QFileInfo::exists(m_path)) {
             QSaveFile file(m_path);
             if (!file.open(QIODevice::WriteOnly)
-                || file.write(MemoBlocks::header(1, m_blocks.blockSize(), m_fourFormat)) < 0 || !file.commit())
+                || file.write(MemoBlocks::header(1, m_blocks.blockSize(), m_fourFormat)) < 0
+                || !file.commit())
                 return makeError(Error::Code::Io, QStringLiteral("cannot create %1").arg(m_path));
         }
         auto lock = FileLock::acquire(m_path, FileLock::Mode::Exclusive);
@@ -364,15 +377,17 @@ platform::Result<QByteArray> formatNumeric(std::optional<double> value, int widt
     if (!value)
         return QByteArray(width, ' ');
     if (!std::isfinite(*value))
-        return makeError(Error::Code::Invalid, QStringLiteral("a number that is not finite cannot be stored"));
+        return makeError(
+            Error::Code::Invalid, QStringLiteral("a number that is not finite cannot be stored"));
     QByteArray text = QByteArray::number(*value, 'f', qMax(0, decimals));
     if (text.startsWith('-') && text.count('0') + text.count('.') == text.size() - 1)
         text.remove(0, 1); // no "-0.00"
     if (text.size() > width)
-        return makeError(Error::Code::Invalid, QStringLiteral("%1 does not fit a numeric field of width %2.%3")
-                                                   .arg(QString::fromLatin1(text))
-                                                   .arg(width)
-                                                   .arg(decimals));
+        return makeError(Error::Code::Invalid,
+            QStringLiteral("%1 does not fit a numeric field of width %2.%3")
+                .arg(QString::fromLatin1(text))
+                .arg(width)
+                .arg(decimals));
     return text.rightJustified(width, ' ');
 }
 
@@ -386,9 +401,10 @@ platform::Result<QByteArray> encodeField(const FieldInfo &field, const Value &va
         if (!bytes)
             return fieldError(field, bytes.error().message);
         if (bytes->size() > field.length)
-            return fieldError(field, QStringLiteral("a text of %1 characters does not fit its width of %2")
-                                         .arg(bytes->size())
-                                         .arg(field.length));
+            return fieldError(field,
+                QStringLiteral("a text of %1 characters does not fit its width of %2")
+                    .arg(bytes->size())
+                    .arg(field.length));
         return bytes->leftJustified(field.length, ' ');
     }
     case 'N':
@@ -466,7 +482,8 @@ platform::Result<QByteArray> encodeField(const FieldInfo &field, const Value &va
     default:
         break;
     }
-    return fieldError(field, QStringLiteral("a field of type %1 is not written this way").arg(QLatin1Char(field.type)));
+    return fieldError(
+        field, QStringLiteral("a field of type %1 is not written this way").arg(QLatin1Char(field.type)));
 }
 
 Value decodeField(const FieldInfo &field, const char *bytes)
@@ -476,7 +493,7 @@ Value decodeField(const FieldInfo &field, const char *bytes)
     case 'C': {
         // Wide text fields are mostly padding: skip it eight blanks at a time.
         int end = length;
-        static constexpr char eightBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+        static constexpr char eightBlanks[8] = { ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ' };
         while (end >= 8 && std::memcmp(bytes + end - 8, eightBlanks, 8) == 0)
             end -= 8;
         while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\0'))
@@ -510,8 +527,8 @@ Value decodeField(const FieldInfo &field, const char *bytes)
     case 'D': {
         if (length < 8)
             return {};
-        int parts[3] = {0, 0, 0};
-        const int widths[3] = {4, 2, 2};
+        int parts[3] = { 0, 0, 0 };
+        const int widths[3] = { 4, 2, 2 };
         int at = 0;
         for (int p = 0; p < 3; ++p) {
             for (int i = 0; i < widths[p]; ++i, ++at) {
@@ -535,13 +552,16 @@ platform::Result<void> checkFieldDefinition(const FieldInfo &field)
 {
     const QString &name = field.name;
     if (name.isEmpty() || name.size() > 10)
-        return makeError(Error::Code::Invalid, QStringLiteral("field name \"%1\" must have 1 to 10 characters").arg(name));
+        return makeError(
+            Error::Code::Invalid, QStringLiteral("field name \"%1\" must have 1 to 10 characters").arg(name));
     for (const QChar c : name) {
         if (!(c.unicode() < 0x80 && (c.isLetterOrNumber() || c == QLatin1Char('_'))))
-            return makeError(Error::Code::Invalid, QStringLiteral("field name \"%1\" has a character dBASE does not allow").arg(name));
+            return makeError(Error::Code::Invalid,
+                QStringLiteral("field name \"%1\" has a character dBASE does not allow").arg(name));
     }
     if (!name.at(0).isLetter())
-        return makeError(Error::Code::Invalid, QStringLiteral("field name \"%1\" must begin with a letter").arg(name));
+        return makeError(
+            Error::Code::Invalid, QStringLiteral("field name \"%1\" must begin with a letter").arg(name));
     bool ok = true;
     switch (field.type) {
     case 'C':
@@ -562,15 +582,17 @@ platform::Result<void> checkFieldDefinition(const FieldInfo &field)
         ok = field.length == memoFieldWidth && field.decimals == 0;
         break;
     default:
-        return makeError(Error::Code::Unsupported, QStringLiteral("field %1: type %2 is not a dBASE IV type")
-                                                       .arg(name, QString(QLatin1Char(field.type))));
+        return makeError(Error::Code::Unsupported,
+            QStringLiteral("field %1: type %2 is not a dBASE IV type")
+                .arg(name, QString(QLatin1Char(field.type))));
     }
     if (!ok)
-        return makeError(Error::Code::Invalid, QStringLiteral("field %1: width %2.%3 is not allowed for type %4")
-                                                   .arg(name)
-                                                   .arg(field.length)
-                                                   .arg(field.decimals)
-                                                   .arg(QLatin1Char(field.type)));
+        return makeError(Error::Code::Invalid,
+            QStringLiteral("field %1: width %2.%3 is not allowed for type %4")
+                .arg(name)
+                .arg(field.length)
+                .arg(field.decimals)
+                .arg(QLatin1Char(field.type)));
     return {};
 }
 
@@ -634,9 +656,10 @@ platform::Result<std::shared_ptr<Table>> Table::parse(QByteArray dbf, QByteArray
     table->m_path = path;
     table->m_version = quint8(bytes[0]);
     if (!knownVersion(table->m_version))
-        return makeError(Error::Code::Unsupported, QStringLiteral("%1: version byte 0x%2 is not a dBASE III or IV table")
-                                                       .arg(name)
-                                                       .arg(table->m_version, 2, 16, QLatin1Char('0')));
+        return makeError(Error::Code::Unsupported,
+            QStringLiteral("%1: version byte 0x%2 is not a dBASE III or IV table")
+                .arg(name)
+                .arg(table->m_version, 2, 16, QLatin1Char('0')));
     const quint32 recordCount = readLittle32(bytes + 4);
     table->m_headerLength = readLittle16(bytes + 8);
     table->m_recordLength = readLittle16(bytes + 10);
@@ -670,15 +693,18 @@ platform::Result<std::shared_ptr<Table>> Table::parse(QByteArray dbf, QByteArray
             break;
         case 'D':
             if (field.length < 8)
-                return corrupt(QStringLiteral("date field %1 is %2 bytes wide").arg(field.name).arg(field.length));
+                return corrupt(
+                    QStringLiteral("date field %1 is %2 bytes wide").arg(field.name).arg(field.length));
             break;
         default:
-            return makeError(Error::Code::Unsupported, QStringLiteral("%1: field %2 has type %3, not a dBASE IV type")
-                                                           .arg(name, field.name)
-                                                           .arg(QString::number(uchar(descriptor[11]), 16)));
+            return makeError(Error::Code::Unsupported,
+                QStringLiteral("%1: field %2 has type %3, not a dBASE IV type")
+                    .arg(name, field.name)
+                    .arg(QString::number(uchar(descriptor[11]), 16)));
         }
         if (field.name.isEmpty() || field.length == 0)
-            return corrupt(QStringLiteral("field %1 has no name or no width").arg(table->m_fields.size() + 1));
+            return corrupt(
+                QStringLiteral("field %1 has no name or no width").arg(table->m_fields.size() + 1));
         if (names.contains(field.name))
             return corrupt(QStringLiteral("field %1 appears twice").arg(field.name));
         names.insert(field.name);
@@ -694,7 +720,9 @@ platform::Result<std::shared_ptr<Table>> Table::parse(QByteArray dbf, QByteArray
                            .arg(table->m_recordLength));
     const qint64 available = (dbf.size() - table->m_headerLength) / table->m_recordLength;
     if (qint64(recordCount) > available)
-        return corrupt(QStringLiteral("the header counts %1 records but the file holds %2").arg(recordCount).arg(available));
+        return corrupt(QStringLiteral("the header counts %1 records but the file holds %2")
+                           .arg(recordCount)
+                           .arg(available));
     table->m_recordCount = int(recordCount);
     // Keep only the header and the counted records.
     dbf.truncate(table->m_headerLength + qsizetype(recordCount) * table->m_recordLength);
@@ -737,11 +765,11 @@ platform::Result<void> Table::checkRecords() const
         for (int f : numeric) {
             const FieldInfo &field = m_fields[size_t(f)];
             if (readNumber(record + m_offsets[size_t(f)], field.length, nullptr) == NumberText::Invalid)
-                return makeError(Error::Code::Corrupt, QStringLiteral("%1: record %2, field %3 holds \"%4\", not a number")
-                                                           .arg(m_path)
-                                                           .arg(r + 1)
-                                                           .arg(field.name,
-                                                                decodeText(record + m_offsets[size_t(f)], field.length)));
+                return makeError(Error::Code::Corrupt,
+                    QStringLiteral("%1: record %2, field %3 holds \"%4\", not a number")
+                        .arg(m_path)
+                        .arg(r + 1)
+                        .arg(field.name, decodeText(record + m_offsets[size_t(f)], field.length)));
         }
         for (int f : memoFields) {
             if (auto text = memoText(r, f); !text)
@@ -757,7 +785,7 @@ platform::Result<QByteArray> Table::memoText(int record, int field) const
     const char *bytes = recordBytes(record) + m_offsets[size_t(field)];
     auto corrupt = [&](const QString &what) {
         return makeError(Error::Code::Corrupt,
-                         QStringLiteral("%1: record %2, memo %3: %4").arg(m_path).arg(record + 1).arg(info.name, what));
+            QStringLiteral("%1: record %2, memo %3: %4").arg(m_path).arg(record + 1).arg(info.name, what));
     };
     quint32 block = 0;
     if (!readMemoBlock(bytes, info.length, &block))
@@ -774,7 +802,9 @@ platform::Result<QByteArray> Table::memoText(int record, int field) const
     if (rest >= 8 && std::memcmp(data, memoFourSignature, 4) == 0) {
         const quint32 length = readLittle32(data + 4);
         if (length < 8 || qint64(length) > rest)
-            return corrupt(QStringLiteral("block %1 claims %2 bytes past the end of the memo file").arg(block).arg(length));
+            return corrupt(QStringLiteral("block %1 claims %2 bytes past the end of the memo file")
+                               .arg(block)
+                               .arg(length));
         QByteArray text(data + 8, length - 8);
         while (text.endsWith('\x1F') || text.endsWith('\x1A'))
             text.chop(1);
@@ -861,11 +891,11 @@ platform::Result<quint32> checkHeaderOnDisk(const FileLock &lock, const Table &t
         || readLittle16(header->constData() + 8) != table.headerLength()
         || readLittle16(header->constData() + 10) != table.recordLength())
         return makeError(Error::Code::Failed,
-                         QStringLiteral("%1 was restructured by another program; read it again").arg(table.path()));
+            QStringLiteral("%1 was restructured by another program; read it again").arg(table.path()));
     const quint32 count = readLittle32(header->constData() + 4);
     if (count < quint32(table.recordCount()))
         return makeError(Error::Code::Failed,
-                         QStringLiteral("%1 lost records to another program; read it again").arg(table.path()));
+            QStringLiteral("%1 lost records to another program; read it again").arg(table.path()));
     return count;
 }
 
@@ -874,14 +904,16 @@ platform::Result<quint32> checkHeaderOnDisk(const FileLock &lock, const Table &t
 platform::Result<void> Table::writeFields(int record, const std::vector<std::pair<int, Value>> &changes)
 {
     if (record < 0 || record >= m_recordCount)
-        return makeError(Error::Code::Invalid, QStringLiteral("record %1 is not in %2").arg(record + 1).arg(m_path));
+        return makeError(
+            Error::Code::Invalid, QStringLiteral("record %1 is not in %2").arg(record + 1).arg(m_path));
     if (m_path.isEmpty())
         return makeError(Error::Code::Invalid, QStringLiteral("the table has no file"));
     // Encode everything that needs no memo block first, so a refused value writes nothing.
     std::vector<std::pair<int, QByteArray>> encoded;
     for (const auto &[field, value] : changes) {
         if (field < 0 || field >= fieldCount())
-            return makeError(Error::Code::Invalid, QStringLiteral("field %1 is not in %2").arg(field).arg(m_path));
+            return makeError(
+                Error::Code::Invalid, QStringLiteral("field %1 is not in %2").arg(field).arg(m_path));
         if (m_fields[size_t(field)].type == 'M') {
             if (!value.isNull()) {
                 if (auto text = encodeText(value.toString()); !text)
@@ -905,14 +937,17 @@ platform::Result<void> Table::writeFields(int record, const std::vector<std::pai
         return onDisk.error();
     if (onDisk->size() != m_recordLength || onDisk->at(0) == '*')
         return makeError(Error::Code::Failed,
-                         QStringLiteral("record %1 of %2 was deleted by another program").arg(record + 1).arg(m_path));
+            QStringLiteral("record %1 of %2 was deleted by another program").arg(record + 1).arg(m_path));
     for (const auto &[field, value] : changes) {
         const int at = m_offsets[size_t(field)];
-        if (std::memcmp(onDisk->constData() + at, recordBytes(record) + at, size_t(m_fields[size_t(field)].length)) != 0)
-            return makeError(Error::Code::Failed, QStringLiteral("record %1 of %2: field %3 was changed by another "
-                                                                 "program since it was read")
-                                                      .arg(record + 1)
-                                                      .arg(m_path, m_fields[size_t(field)].name));
+        if (std::memcmp(
+                onDisk->constData() + at, recordBytes(record) + at, size_t(m_fields[size_t(field)].length))
+            != 0)
+            return makeError(Error::Code::Failed,
+                QStringLiteral("record %1 of %2: field %3 was changed by another "
+                               "program since it was read")
+                    .arg(record + 1)
+                    .arg(m_path, m_fields[size_t(field)].name));
     }
     // Memo texts go to the memo file now that the record is known to be writable.
     for (const auto &[field, value] : changes) {
@@ -920,8 +955,9 @@ platform::Result<void> Table::writeFields(int record, const std::vector<std::pai
             continue;
         quint32 block = 0;
         if (!value.isNull() && !value.toString().isEmpty()) {
-            MemoFileAppender appender(memoPathFor(m_path, false), m_memo.isEmpty() ? defaultMemoBlockSize : m_memoBlockSize,
-                                      m_memo.isEmpty() ? true : m_memoFourFormat, &m_memo);
+            MemoFileAppender appender(memoPathFor(m_path, false),
+                m_memo.isEmpty() ? defaultMemoBlockSize : m_memoBlockSize,
+                m_memo.isEmpty() ? true : m_memoFourFormat, &m_memo);
             if (m_memo.isEmpty()) {
                 m_memoBlockSize = defaultMemoBlockSize;
                 m_memoFourFormat = true;
@@ -931,12 +967,14 @@ platform::Result<void> Table::writeFields(int record, const std::vector<std::pai
                 return appended.error();
             block = *appended;
         }
-        encoded.emplace_back(field, memoBlockField(block).rightJustified(m_fields[size_t(field)].length, ' '));
+        encoded.emplace_back(
+            field, memoBlockField(block).rightJustified(m_fields[size_t(field)].length, ' '));
     }
     for (const auto &[field, bytes] : encoded) {
         if (auto written = (*lock)->writeAt(recordOffset + m_offsets[size_t(field)], bytes); !written)
             return written.error();
-        std::memcpy(m_data.data() + recordOffset + m_offsets[size_t(field)], bytes.constData(), size_t(bytes.size()));
+        std::memcpy(
+            m_data.data() + recordOffset + m_offsets[size_t(field)], bytes.constData(), size_t(bytes.size()));
     }
     if (auto stamped = (*lock)->writeAt(1, todayStamp()); !stamped)
         return stamped.error();
@@ -958,7 +996,7 @@ platform::Result<void> Table::catchUp(const FileLock &lock)
             return more.error();
         if (more->size() != length)
             return makeError(Error::Code::Corrupt,
-                             QStringLiteral("%1: the header counts more records than the file holds").arg(m_path));
+                QStringLiteral("%1: the header counts more records than the file holds").arg(m_path));
         m_data.append(*more);
         m_recordCount = int(*count);
     }
@@ -998,8 +1036,9 @@ platform::Result<int> Table::appendRecord(const std::vector<Value> &values)
         return lock.error();
     if (auto caught = catchUp(**lock); !caught)
         return caught.error();
-    MemoFileAppender appender(memoPathFor(m_path, false), m_memo.isEmpty() ? defaultMemoBlockSize : m_memoBlockSize,
-                              m_memo.isEmpty() ? true : m_memoFourFormat, &m_memo);
+    MemoFileAppender appender(memoPathFor(m_path, false),
+        m_memo.isEmpty() ? defaultMemoBlockSize : m_memoBlockSize, m_memo.isEmpty() ? true : m_memoFourFormat,
+        &m_memo);
     auto record = recordImage(values, &appender);
     if (!record)
         return record.error();
@@ -1027,7 +1066,8 @@ platform::Result<void> Table::appendRawRecords(const QByteArray &records)
 platform::Result<TableBuilder> TableBuilder::create(std::vector<FieldInfo> fields, quint8 version)
 {
     if (fields.empty() || fields.size() > 255)
-        return makeError(Error::Code::Invalid, QStringLiteral("a table has 1 to 255 fields, not %1").arg(fields.size()));
+        return makeError(
+            Error::Code::Invalid, QStringLiteral("a table has 1 to 255 fields, not %1").arg(fields.size()));
     TableBuilder builder;
     QSet<QString> names;
     bool memo = false;
@@ -1040,10 +1080,11 @@ platform::Result<TableBuilder> TableBuilder::create(std::vector<FieldInfo> field
             && QByteArrayView("CNFLDM").contains(field.type) && (field.type != 'D' || field.length >= 8)
             && (field.type != 'M' || field.length == memoFieldWidth);
         if (!usable)
-            return makeError(Error::Code::Invalid, QStringLiteral("field %1 (%2, %3.%4) cannot be written")
-                                                       .arg(field.name, QString(QLatin1Char(field.type)))
-                                                       .arg(field.length)
-                                                       .arg(field.decimals));
+            return makeError(Error::Code::Invalid,
+                QStringLiteral("field %1 (%2, %3.%4) cannot be written")
+                    .arg(field.name, QString(QLatin1Char(field.type)))
+                    .arg(field.length)
+                    .arg(field.decimals));
         if (names.contains(field.name))
             return makeError(Error::Code::Invalid, QStringLiteral("field %1 appears twice").arg(field.name));
         names.insert(field.name);
@@ -1130,11 +1171,13 @@ platform::Result<void> TableBuilder::save(const QString &path, bool replace, boo
     auto write = [](const QString &target, const QByteArray &bytes) -> platform::Result<void> {
         QSaveFile file(target);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            return makeError(Error::Code::Io, QStringLiteral("cannot write %1: %2").arg(target, file.errorString()));
+            return makeError(
+                Error::Code::Io, QStringLiteral("cannot write %1: %2").arg(target, file.errorString()));
         return {};
     };
     if (memo && (writeMemo || memoPathFor(path, true).isEmpty())) {
-        const QByteArray image = m_memo.isEmpty() ? MemoBlocks::header(1, defaultMemoBlockSize, true) : m_memo;
+        const QByteArray image
+            = m_memo.isEmpty() ? MemoBlocks::header(1, defaultMemoBlockSize, true) : m_memo;
         if (auto written = write(memoPathFor(path, false), image); !written)
             return written;
     }

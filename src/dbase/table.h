@@ -42,8 +42,8 @@ public:
     // Reads the table (and its .DBT, found without regard to case) under a shared lock.
     static platform::Result<std::shared_ptr<Table>> open(const QString &path);
     // Parses bytes already in memory (an empty `memo` when the table has no memo file).
-    static platform::Result<std::shared_ptr<Table>> parse(QByteArray dbf, QByteArray memo,
-                                                         const QString &path = {});
+    static platform::Result<std::shared_ptr<Table>> parse(
+        QByteArray dbf, QByteArray memo, const QString &path = {});
 
     QString path() const { return m_path; }
     quint8 version() const { return m_version; }
@@ -110,7 +110,11 @@ public:
     const std::vector<FieldInfo> &fields() const { return m_fields; }
     platform::Result<void> addRow(const std::vector<Value> &values);
     // A record whose non-memo fields are already in this layout (deleted flag first).
-    void addRawRecord(const char *record) { m_records.append(record, m_recordLength); ++m_recordCount; }
+    void addRawRecord(const char *record)
+    {
+        m_records.append(record, m_recordLength);
+        ++m_recordCount;
+    }
     int recordCount() const { return m_recordCount; }
 
     // `replace` false refuses a table that already exists. `writeMemo` false keeps the memo file

@@ -14,12 +14,30 @@ public:
     enum class Type { Null, Text, Number, Logical, Date };
 
     Value() = default;
-    Value(const QString &text) : m_data(text) { }
-    Value(const char *text) : m_data(QString::fromUtf8(text)) { }
-    Value(double number) : m_data(number) { }
-    Value(int number) : m_data(double(number)) { }
-    Value(bool logical) : m_data(logical) { }
-    Value(const QDate &date) : m_data(date) { }
+    Value(const QString &text)
+        : m_data(text)
+    {
+    }
+    Value(const char *text)
+        : m_data(QString::fromUtf8(text))
+    {
+    }
+    Value(double number)
+        : m_data(number)
+    {
+    }
+    Value(int number)
+        : m_data(double(number))
+    {
+    }
+    Value(bool logical)
+        : m_data(logical)
+    {
+    }
+    Value(const QDate &date)
+        : m_data(date)
+    {
+    }
 
     Type type() const { return Type(m_data.index()); }
     bool isNull() const { return m_data.index() == 0; }

@@ -30,7 +30,9 @@ bool isEnter(const QKeyEvent *event)
 } // namespace
 
 frmStock::frmStock(startup::AppState &state, PartsSearchPanel &panel, QWidget *parent)
-    : QDialog(parent), m_state(state), m_panel(panel)
+    : QDialog(parent)
+    , m_state(state)
+    , m_panel(panel)
 {
     setObjectName(QStringLiteral("frmStock"));
     setModal(true);
@@ -63,7 +65,7 @@ frmStock::frmStock(startup::AppState &state, PartsSearchPanel &panel, QWidget *p
     cmdEfface->setObjectName(QStringLiteral("cmdEfface"));
     cmdFermer = new QPushButton(QStringLiteral("OK"), this);
     cmdFermer->setObjectName(QStringLiteral("cmdFermer"));
-    for (QPushButton *button : {cmdRemplace, cmdEfface, cmdFermer})
+    for (QPushButton *button : { cmdRemplace, cmdEfface, cmdFermer })
         button->setAutoDefault(false);
 
     auto *buttons = new QVBoxLayout;
@@ -145,7 +147,7 @@ bool frmStock::numbersFit(bool withNew)
     for (int row = 0; row < 4; ++row) {
         if (txtOri[row]->text().trimmed().isEmpty())
             continue;
-        for (QLineEdit *box : {txtOri[row], txtNouv[row]}) {
+        for (QLineEdit *box : { txtOri[row], txtNouv[row] }) {
             if ((box == txtNouv[row] && !withNew) || box->text().size() <= maxNumberLength)
                 continue;
             // A number is never cut to fit a field: nothing is written, and the clerk shortens it.
@@ -156,7 +158,7 @@ bool frmStock::numbersFit(bool withNew)
                 : QStringLiteral("The number “%1” has %2 characters; a part number has at most %3. "
                                  "Nothing was changed.");
             m_state.prompter->message(text.arg(box->text()).arg(box->text().size()).arg(maxNumberLength),
-                                      QString(), platform::Prompter::Buttons::Ok, platform::Prompter::Icon::Warning);
+                QString(), platform::Prompter::Buttons::Ok, platform::Prompter::Icon::Warning);
             box->setFocus(Qt::OtherFocusReason);
             box->selectAll();
             return false;
@@ -167,19 +169,21 @@ bool frmStock::numbersFit(bool withNew)
 
 void frmStock::reportFailure(const QString &procedure, const QString &message)
 {
-    m_state.prompter->message(procedure + QStringLiteral(": ") + message, QString(), platform::Prompter::Buttons::Ok,
-                              platform::Prompter::Icon::Critical);
+    m_state.prompter->message(procedure + QStringLiteral(": ") + message, QString(),
+        platform::Prompter::Buttons::Ok, platform::Prompter::Icon::Critical);
 }
 
 bool frmStock::writeWorkTable(const QString &table, const QString &definition, bool withNew)
 {
-    const QString procedure = withNew ? QStringLiteral("cmdRemplace_Click") : QStringLiteral("cmdEfface_Click");
+    const QString procedure
+        = withNew ? QStringLiteral("cmdRemplace_Click") : QStringLiteral("cmdEfface_Click");
     if (!m_state.gcnPrg) {
         reportFailure(procedure, QStringLiteral("no connection over the program directory"));
         return false;
     }
     dbase::Connection &gcnPrg = *m_state.gcnPrg;
-    startup::FileOp(m_state, QStringLiteral("DELETE"), m_state.gvRepPrg + table + QStringLiteral(".DBF"), QString());
+    startup::FileOp(
+        m_state, QStringLiteral("DELETE"), m_state.gvRepPrg + table + QStringLiteral(".DBF"), QString());
     if (auto created = gcnPrg.execute(definition); !created) {
         reportFailure(procedure, created.error().message);
         return false;
@@ -196,7 +200,8 @@ bool frmStock::writeWorkTable(const QString &table, const QString &definition, b
             continue;
         const QString nouv = txtNouv[row]->text();
         if (withNew && nouv.startsWith(ori.trimmed())) {
-            m_state.prompter->message(m_state.str(99) + u' ' + ori, QString(), platform::Prompter::Buttons::Ok);
+            m_state.prompter->message(
+                m_state.str(99) + u' ' + ori, QString(), platform::Prompter::Buttons::Ok);
             continue;
         }
         platform::Result<void> written = rsTravail->addNew();
@@ -223,7 +228,8 @@ void frmStock::cmdEfface_Click()
     cmdRemplace->setEnabled(false);
     cmdEfface->setEnabled(false);
     // A work table that could not be written whole is never handed to the companion program.
-    if (!writeWorkTable(QStringLiteral("ATEFFACE"), QStringLiteral("CREATE TABLE ATEFFACE (ORI TEXT(15))"), false))
+    if (!writeWorkTable(
+            QStringLiteral("ATEFFACE"), QStringLiteral("CREATE TABLE ATEFFACE (ORI TEXT(15))"), false))
         return;
     setCursor(Qt::WaitCursor);
     if (m_runCompanion)
@@ -239,7 +245,7 @@ void frmStock::cmdRemplace_Click()
     cmdRemplace->setEnabled(false);
     cmdEfface->setEnabled(false);
     if (!writeWorkTable(QStringLiteral("ATREMPLA"),
-                        QStringLiteral("CREATE TABLE ATREMPLA (ORI TEXT(15), NEW TEXT(15))"), true))
+            QStringLiteral("CREATE TABLE ATREMPLA (ORI TEXT(15), NEW TEXT(15))"), true))
         return;
     setCursor(Qt::WaitCursor);
     if (m_runCompanion)

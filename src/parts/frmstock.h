@@ -40,8 +40,8 @@ public:
     // The longest part number the work tables' fields and the parts file hold.
     static constexpr int maxNumberLength = 15;
 
-    std::array<QLineEdit *, 4> txtOri{};
-    std::array<QLineEdit *, 4> txtNouv{};
+    std::array<QLineEdit *, 4> txtOri {};
+    std::array<QLineEdit *, 4> txtNouv {};
     QPushButton *cmdRemplace = nullptr;
     QPushButton *cmdEfface = nullptr;
     QPushButton *cmdFermer = nullptr;

@@ -47,7 +47,8 @@ platform::Error damaged(const QString &message)
     return platform::makeError(platform::Error::Code::Corrupt, message);
 }
 
-platform::Result<std::unique_ptr<dbase::FileLock>> openForReading(const QString &directory, const QString &name)
+platform::Result<std::unique_ptr<dbase::FileLock>> openForReading(
+    const QString &directory, const QString &name)
 {
     auto file = dbase::FileLock::acquire(findFileNoCase(directory, name), dbase::FileLock::Mode::Shared);
     if (!file)
@@ -58,7 +59,9 @@ platform::Result<std::unique_ptr<dbase::FileLock>> openForReading(const QString 
 } // namespace
 
 NtxSearch::NtxSearch(QString prgDirectory, PartsSink &sink, StringLookup strings)
-    : m_prgDirectory(std::move(prgDirectory)), m_sink(sink), m_strings(std::move(strings))
+    : m_prgDirectory(std::move(prgDirectory))
+    , m_sink(sink)
+    , m_strings(std::move(strings))
 {
 }
 
@@ -77,9 +80,8 @@ QString NtxSearch::columnHeaderLine(const StringLookup &strings)
 QString NtxSearch::partLine(const QByteArray &recordAfterFlag)
 {
     // Indexes are record bytes; the buffer starts at record byte 1.
-    const auto field = [&](int offset, int length) {
-        return QByteArrayView(recordAfterFlag).sliced(offset - 1, length);
-    };
+    const auto field
+        = [&](int offset, int length) { return QByteArrayView(recordAfterFlag).sliced(offset - 1, length); };
     QByteArray line;
     line.reserve(stock::recordLength);
     line += field(stock::partNumberOffset, stock::partNumberLength);
@@ -106,7 +108,8 @@ platform::Result<void> NtxSearch::RechercheNTX(const QString &strNumero, qint32 
 
     // An unmapped drive gives no folder: never fall back on the current one.
     if (m_prgDirectory.isEmpty())
-        return platform::makeError(platform::Error::Code::NotFound, QStringLiteral("no folder for the parts file"));
+        return platform::makeError(
+            platform::Error::Code::NotFound, QStringLiteral("no folder for the parts file"));
     auto ntx = openForReading(m_prgDirectory, QStringLiteral("STOCK.NTX"));
     if (!ntx)
         return ntx.error();
@@ -188,7 +191,8 @@ platform::Result<void> NtxSearch::LitPageNTX(qint32 lngPage, qint32 &lngMax, int
 
     const auto slotOf = [&](int position) -> platform::Result<int> {
         const int offset = readInt16(page, 2 + 2 * position);
-        const qint64 slot = platform::roundHalfEven((offset - stock::ntxFirstSlot) / double(stock::ntxSlotSize));
+        const qint64 slot
+            = platform::roundHalfEven((offset - stock::ntxFirstSlot) / double(stock::ntxSlotSize));
         if (slot < 0 || slot >= stock::ntxReadSlots
             || stock::ntxFirstSlot + stock::ntxSlotSize * (slot + 1) > page.size())
             return damaged(QStringLiteral("STOCK.NTX: page at %1 names slot %2").arg(lngPage).arg(slot));
@@ -247,7 +251,8 @@ platform::Result<void> NtxSearch::addPartLine(qint32 recordNumber)
         return damaged(QStringLiteral("STOCK.NTX: record number %1").arg(recordNumber));
     glNtxRecPos = qint64(recordNumber - 1) * m_recordLength + m_headerLength;
     if (glNtxRecPos + stock::recordLength > m_dbfSize)
-        return damaged(QStringLiteral("STOCK.NTX: record %1 lies past the end of STOCK.DBF").arg(recordNumber));
+        return damaged(
+            QStringLiteral("STOCK.NTX: record %1 lies past the end of STOCK.DBF").arg(recordNumber));
     auto read = m_dbf->readAt(glNtxRecPos + 1, stock::recordLength - 1);
     if (!read)
         return read.error();

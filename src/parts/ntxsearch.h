@@ -22,10 +22,10 @@ class PartsSink;
 // prefix to a sink, reading each part's record from STOCK.DBF. Both files are opened with handles
 // of their own for one search and closed at its end.
 //
-// Any error (a missing file, a file another program holds, a damaged index or data file) ends the search with an
-// Error; the lines already added stay in the sink, and the caller shows the clerk's message.
-// A damaged index never makes the walk read a page twice, recurse without bound, or list a line
-// built from bytes that are not a record.
+// Any error (a missing file, a file another program holds, a damaged index or data file) ends the search with
+// an Error; the lines already added stay in the sink, and the caller shows the clerk's message. A damaged
+// index never makes the walk read a page twice, recurse without bound, or list a line built from bytes that
+// are not a record.
 class NtxSearch final
 {
 public:

@@ -31,11 +31,13 @@ QByteArray trimmedBlanks(QByteArray bytes)
 // ORI (trimmed, in the code page) to the bytes of the new number field (padded to 15).
 platform::Result<QHash<QByteArray, QByteArray>> readWorkTable(const QString &prgDir, Change change)
 {
-    const QString tableName = change == Change::Replace ? QStringLiteral("ATREMPLA") : QStringLiteral("ATEFFACE");
+    const QString tableName
+        = change == Change::Replace ? QStringLiteral("ATREMPLA") : QStringLiteral("ATEFFACE");
     auto connection = dbase::Connection::open(prgDir);
     if (!connection)
         return connection.error();
-    auto opened = (*connection)->openRecordset(tableName, dbase::CursorType::ForwardOnly, dbase::LockType::ReadOnly);
+    auto opened
+        = (*connection)->openRecordset(tableName, dbase::CursorType::ForwardOnly, dbase::LockType::ReadOnly);
     if (!opened)
         return opened.error();
     dbase::Recordset &rows = **opened;
@@ -59,7 +61,7 @@ platform::Result<QHash<QByteArray, QByteArray>> readWorkTable(const QString &prg
             return newNumber.error();
         if (newNumber->size() > stock::partNumberLength)
             return platform::makeError(platform::Error::Code::Invalid,
-                                       QStringLiteral("new part number longer than 15 characters: ") + newText);
+                QStringLiteral("new part number longer than 15 characters: ") + newText);
         changes.insert(key, newNumber->leftJustified(stock::partNumberLength, ' '));
     }
     return changes;
@@ -85,10 +87,12 @@ platform::Result<int> applyChanges(const QString &prgDir, Change change)
     if (header->size() < 32)
         return platform::makeError(platform::Error::Code::Corrupt, QStringLiteral("STOCK.DBF: short header"));
     const auto *h = reinterpret_cast<const uchar *>(header->constData());
-    const qint64 count = qint64(quint32(h[4]) | quint32(h[5]) << 8 | quint32(h[6]) << 16 | quint32(h[7]) << 24);
+    const qint64 count
+        = qint64(quint32(h[4]) | quint32(h[5]) << 8 | quint32(h[6]) << 16 | quint32(h[7]) << 24);
     const int headerLength = h[8] | h[9] << 8;
     const int recordLength = h[10] | h[11] << 8;
-    if (headerLength < 32 || recordLength < stock::recordLength || headerLength + count * recordLength > *fileSize)
+    if (headerLength < 32 || recordLength < stock::recordLength
+        || headerLength + count * recordLength > *fileSize)
         return platform::makeError(platform::Error::Code::Corrupt, QStringLiteral("STOCK.DBF: bad header"));
 
     int changed = 0;
@@ -102,21 +106,23 @@ platform::Result<int> applyChanges(const QString &prgDir, Change change)
                 return read.error();
             QByteArray chunk = std::move(*read);
             if (chunk.size() != now * recordLength)
-                return platform::makeError(platform::Error::Code::Io, QStringLiteral("short read of STOCK.DBF"));
+                return platform::makeError(
+                    platform::Error::Code::Io, QStringLiteral("short read of STOCK.DBF"));
             bool chunkChanged = false;
             for (qint64 r = 0; r < now; ++r) {
                 char *record = chunk.data() + r * recordLength;
                 if (record[0] == '*')
                     continue;
-                const QByteArray number =
-                    trimmedBlanks(QByteArray(record + stock::partNumberOffset, stock::partNumberLength));
+                const QByteArray number
+                    = trimmedBlanks(QByteArray(record + stock::partNumberOffset, stock::partNumberLength));
                 const auto found = changes->constFind(number);
                 if (found == changes->constEnd())
                     continue;
                 if (change == Change::Delete)
                     record[0] = '*';
                 else
-                    std::memcpy(record + stock::partNumberOffset, found->constData(), stock::partNumberLength);
+                    std::memcpy(
+                        record + stock::partNumberOffset, found->constData(), stock::partNumberLength);
                 chunkChanged = true;
                 ++changed;
             }

@@ -24,7 +24,10 @@ namespace {
 class ListWidgetSink final : public PartsSink
 {
 public:
-    explicit ListWidgetSink(QListWidget *list) : m_list(list) { }
+    explicit ListWidgetSink(QListWidget *list)
+        : m_list(list)
+    {
+    }
     void addLine(const QString &line) override { m_list->addItem(line); }
     void clear() override { m_list->clear(); }
 
@@ -51,7 +54,9 @@ QFont resultListFont()
 } // namespace
 
 PartsSearchPanel::PartsSearchPanel(QLabel *lblRecherche, startup::AppState &state, QWidget *parent)
-    : QWidget(parent), m_lblRecherche(lblRecherche), m_state(state)
+    : QWidget(parent)
+    , m_lblRecherche(lblRecherche)
+    , m_state(state)
 {
     lblMax = new QLabel(this);
     lblMax->setObjectName(QStringLiteral("lblMax"));
@@ -104,7 +109,8 @@ QString PartsSearchPanel::stockDirectory(const startup::AppState &state)
     return state.driveMap ? state.driveMap->resolve(state.gvRepPrg) : state.gvRepPrg;
 }
 
-void PartsSearchPanel::search(startup::AppState &state, PartsSink &sink, const QString &strNumero, qint32 lngMax)
+void PartsSearchPanel::search(
+    startup::AppState &state, PartsSink &sink, const QString &strNumero, qint32 lngMax)
 {
     const auto lookup = [&state](int n) { return state.str(n); };
     NtxSearch ntx(stockDirectory(state), sink, lookup);

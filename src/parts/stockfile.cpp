@@ -21,9 +21,17 @@ struct FieldDescriptor
 
 // The fields of the fixed record layout, in order after the deletion flag.
 constexpr FieldDescriptor stockFields[] = {
-    {"MAGASIN", 'C', 2, 0},   {"NUMERO", 'C', 15, 0},  {"DESC", 'C', 30, 0},    {"DESC2", 'C', 30, 0},
-    {"PRIX1", 'N', 9, 2},     {"PRIX2", 'N', 9, 2},    {"PRIX3", 'N', 9, 2},    {"PRIX4", 'N', 9, 2},
-    {"COUTANT", 'N', 10, 2},  {"RESERVE", 'C', 77, 0}, {"FAMILLE", 'C', 5, 0},
+    { "MAGASIN", 'C', 2, 0 },
+    { "NUMERO", 'C', 15, 0 },
+    { "DESC", 'C', 30, 0 },
+    { "DESC2", 'C', 30, 0 },
+    { "PRIX1", 'N', 9, 2 },
+    { "PRIX2", 'N', 9, 2 },
+    { "PRIX3", 'N', 9, 2 },
+    { "PRIX4", 'N', 9, 2 },
+    { "COUTANT", 'N', 10, 2 },
+    { "RESERVE", 'C', 77, 0 },
+    { "FAMILLE", 'C', 5, 0 },
 };
 constexpr int fieldCount = int(std::size(stockFields));
 constexpr int headerLength = 32 + 32 * fieldCount + 1;
@@ -96,7 +104,8 @@ platform::Result<void> StockFileWriter::open(const QString &path)
     m_file = std::make_unique<QSaveFile>(path);
     m_count = 0;
     if (!m_file->open(QIODevice::WriteOnly))
-        return platform::makeError(platform::Error::Code::Io, path + QStringLiteral(": ") + m_file->errorString());
+        return platform::makeError(
+            platform::Error::Code::Io, path + QStringLiteral(": ") + m_file->errorString());
     if (m_file->write(headerBytes(0)) != headerLength)
         return platform::makeError(platform::Error::Code::Io, m_file->errorString());
     return {};
@@ -108,13 +117,17 @@ platform::Result<void> StockFileWriter::append(const StockPart &part)
     QByteArray record(stock::recordLength, ' ');
     record[0] = part.deleted ? '*' : ' ';
     if (!putText(record, stock::partNumberOffset, stock::partNumberLength, part.partNumber))
-        return invalid(QStringLiteral("part number longer than 15 characters or not in the code page: ") + part.partNumber);
+        return invalid(QStringLiteral("part number longer than 15 characters or not in the code page: ")
+            + part.partNumber);
     if (!putText(record, stock::descriptionOffset, stock::descriptionLength, part.description))
-        return invalid(QStringLiteral("description longer than 30 characters or not in the code page: ") + part.description);
+        return invalid(QStringLiteral("description longer than 30 characters or not in the code page: ")
+            + part.description);
     if (!putText(record, stock::familyOffset, stock::familyLength, part.family))
-        return invalid(QStringLiteral("family code longer than 5 characters or not in the code page: ") + part.family);
+        return invalid(
+            QStringLiteral("family code longer than 5 characters or not in the code page: ") + part.family);
     for (int i = 0; i < 4; ++i) {
-        if (!putNumber(record, stock::pricesOffset + i * stock::priceLength, stock::priceLength, part.prices[i]))
+        if (!putNumber(
+                record, stock::pricesOffset + i * stock::priceLength, stock::priceLength, part.prices[i]))
             return invalid(QStringLiteral("price too wide for its field"));
     }
     if (!putNumber(record, stock::costOffset, stock::costLength, part.cost))
@@ -134,7 +147,8 @@ platform::Result<void> StockFileWriter::finish()
         m_file.reset();
         return platform::makeError(platform::Error::Code::Io, message);
     };
-    if (!m_file->putChar(char(0x1a)) || !m_file->seek(0) || m_file->write(headerBytes(m_count)) != headerLength)
+    if (!m_file->putChar(char(0x1a)) || !m_file->seek(0)
+        || m_file->write(headerBytes(m_count)) != headerLength)
         return failed();
     if (!m_file->commit()) {
         const QString message = m_file->errorString();
@@ -162,16 +176,32 @@ namespace {
 struct Brand
 {
     const char *code;
-    int weight;  // share of the parts file, in thousandths
+    int weight; // share of the parts file, in thousandths
     bool dashed; // "VEL-447-1203" rather than "VEL4471203"
 };
 
 // Invented brand prefixes with uneven shares, as a store's stock has.
 constexpr Brand brands[] = {
-    {"VEL", 140, false}, {"TOR", 110, true},  {"KAB", 95, false}, {"MIR", 80, false}, {"ZAN", 70, true},
-    {"PEL", 60, false},  {"ORV", 55, false},  {"SUD", 50, true},  {"BRA", 45, false}, {"LUM", 40, false},
-    {"FEX", 38, false},  {"GAR", 35, true},   {"HOL", 32, false}, {"JET", 30, false}, {"NOR", 28, false},
-    {"RIV", 25, true},   {"SOL", 22, false},  {"TAL", 20, false}, {"QX", 15, false},  {"VAN", 10, false},
+    { "VEL", 140, false },
+    { "TOR", 110, true },
+    { "KAB", 95, false },
+    { "MIR", 80, false },
+    { "ZAN", 70, true },
+    { "PEL", 60, false },
+    { "ORV", 55, false },
+    { "SUD", 50, true },
+    { "BRA", 45, false },
+    { "LUM", 40, false },
+    { "FEX", 38, false },
+    { "GAR", 35, true },
+    { "HOL", 32, false },
+    { "JET", 30, false },
+    { "NOR", 28, false },
+    { "RIV", 25, true },
+    { "SOL", 22, false },
+    { "TAL", 20, false },
+    { "QX", 15, false },
+    { "VAN", 10, false },
 };
 
 struct Family
@@ -181,13 +211,15 @@ struct Family
 };
 
 constexpr Family families[] = {
-    {"FREIN", {"PLAQUETTES DE FREIN AVANT", "DISQUE DE FREIN VENTILE", "ETRIER DE FREIN ARRIERE", "MACHOIRES DE FREIN"}},
-    {"FILT", {"FILTRE A HUILE", "FILTRE A AIR", "FILTRE A ESSENCE", "FILTRE HABITACLE"}},
-    {"ELEC", {"ALTERNATEUR RECONDITIONNE", "DEMARREUR", "BOUGIE D'ALLUMAGE", "BATTERIE 12V 650A"}},
-    {"SUSP", {"AMORTISSEUR AVANT", "ROTULE DE DIRECTION", "BRAS DE SUSPENSION", "SILENTBLOC DE BRAS"}},
-    {"MOT", {"COURROIE DE DISTRIBUTION", "POMPE A EAU", "JOINT DE CULASSE", "THERMOSTAT 82C"}},
-    {"ECH", {"SILENCIEUX ARRIERE", "CATALYSEUR", "COLLIER D'ECHAPPEMENT", "TUYAU INTERMEDIAIRE"}},
-    {"CARR", {"RETROVISEUR GAUCHE", "PHARE AVANT DROIT", "BALAI ESSUIE-GLACE 20PO", "POIGNEE DE PORTE"}},
+    { "FREIN",
+        { "PLAQUETTES DE FREIN AVANT", "DISQUE DE FREIN VENTILE", "ETRIER DE FREIN ARRIERE",
+            "MACHOIRES DE FREIN" } },
+    { "FILT", { "FILTRE A HUILE", "FILTRE A AIR", "FILTRE A ESSENCE", "FILTRE HABITACLE" } },
+    { "ELEC", { "ALTERNATEUR RECONDITIONNE", "DEMARREUR", "BOUGIE D'ALLUMAGE", "BATTERIE 12V 650A" } },
+    { "SUSP", { "AMORTISSEUR AVANT", "ROTULE DE DIRECTION", "BRAS DE SUSPENSION", "SILENTBLOC DE BRAS" } },
+    { "MOT", { "COURROIE DE DISTRIBUTION", "POMPE A EAU", "JOINT DE CULASSE", "THERMOSTAT 82C" } },
+    { "ECH", { "SILENCIEUX ARRIERE", "CATALYSEUR", "COLLIER D'ECHAPPEMENT", "TUYAU INTERMEDIAIRE" } },
+    { "CARR", { "RETROVISEUR GAUCHE", "PHARE AVANT DROIT", "BALAI ESSUIE-GLACE 20PO", "POIGNEE DE PORTE" } },
 };
 
 quint64 mix(quint64 x)
@@ -231,8 +263,8 @@ QString generatedPartNumber(int index, quint32 seed, const QStringList &groupCod
     return code + text;
 }
 
-platform::Result<void> generateStockFile(const QString &path, int count, quint32 seed,
-                                         const QStringList &groupCodes)
+platform::Result<void> generateStockFile(
+    const QString &path, int count, quint32 seed, const QStringList &groupCodes)
 {
     if (count < 0 || count > 10'000'000)
         return invalid(QStringLiteral("part count out of range"));
@@ -251,7 +283,7 @@ platform::Result<void> generateStockFile(const QString &path, int count, quint32
         part.family = QString::fromLatin1(family.code);
         const int cents = centsPick(random);
         part.cost = cents / 100.0;
-        const double markups[4] = {1.45, 1.35, 1.25, 1.15};
+        const double markups[4] = { 1.45, 1.35, 1.25, 1.15 };
         for (int p = 0; p < 4; ++p)
             part.prices[p] = std::round(cents * markups[p]) / 100.0;
         if (auto appended = writer.append(part); !appended)

@@ -15,11 +15,11 @@ namespace parts {
 // One part of STOCK.DBF as the parts file tools write it.
 struct StockPart
 {
-    QString partNumber;  // at most 15 characters
+    QString partNumber; // at most 15 characters
     QString description; // at most 30
-    std::array<double, 4> prices{};
+    std::array<double, 4> prices {};
     double cost = 0.0;
-    QString family;      // at most 5
+    QString family; // at most 5
     bool deleted = false;
 };
 
@@ -51,8 +51,8 @@ private:
 // descriptions, prices), the same for the same seed, with unique part numbers. With groupCodes,
 // every number starts with one of them instead of a brand prefix, as in a store whose suppliers'
 // group codes lead their part numbers.
-platform::Result<void> generateStockFile(const QString &path, int count, quint32 seed,
-                                         const QStringList &groupCodes = {});
+platform::Result<void> generateStockFile(
+    const QString &path, int count, quint32 seed, const QStringList &groupCodes = {});
 
 // The part number generateStockFile gives part i (0-based) for a seed; for tests and benchmarks.
 QString generatedPartNumber(int index, quint32 seed, const QStringList &groupCodes = {});

@@ -56,7 +56,10 @@ qint64 power(qint64 base, int exponent)
 class PageBuilder
 {
 public:
-    explicit PageBuilder(const std::vector<IndexEntry> &entries) : m_entries(entries) { }
+    explicit PageBuilder(const std::vector<IndexEntry> &entries)
+        : m_entries(entries)
+    {
+    }
 
     // Returns the offset of the root page; pages land in pages() in offset order from 1024.
     qint32 build()
@@ -108,8 +111,8 @@ private:
         // A child subtree holds at most 39^(height-1) - 1 keys; sharing count + 1 "gaps" among the
         // fewest children leaves each more than half of that, so none falls below 19 keys a page.
         const qint64 childCapacity = power(stock::ntxMaxKeys + 1, height - 1);
-        const qint64 children =
-            std::clamp<qint64>((count + 1 + childCapacity - 1) / childCapacity, 2, stock::ntxMaxKeys + 1);
+        const qint64 children
+            = std::clamp<qint64>((count + 1 + childCapacity - 1) / childCapacity, 2, stock::ntxMaxKeys + 1);
         const qint64 childKeys = count - (children - 1);
         const qint64 base = childKeys / children;
         const qint64 extra = childKeys % children;
@@ -173,7 +176,9 @@ platform::Result<std::vector<IndexEntry>> readEntries(const dbase::FileLock &dbf
     const int headerLength = h[8] | h[9] << 8;
     const int recordLength = h[10] | h[11] << 8;
     if (headerLength < 32 || recordLength < stock::recordLength)
-        return corrupt(QStringLiteral("STOCK.DBF: header length %1, record length %2").arg(headerLength).arg(recordLength));
+        return corrupt(QStringLiteral("STOCK.DBF: header length %1, record length %2")
+                           .arg(headerLength)
+                           .arg(recordLength));
     if (count > 0x7fffffffu || qint64(headerLength) + qint64(count) * recordLength > *fileSize)
         return corrupt(QStringLiteral("STOCK.DBF: %1 records announced, fewer stored").arg(count));
 
@@ -224,14 +229,16 @@ platform::Result<void> buildStockIndex(const dbase::FileLock &stockDbf, const QS
 
     QSaveFile ntx(ntxPath);
     if (!ntx.open(QIODevice::WriteOnly))
-        return platform::makeError(platform::Error::Code::Io, ntxPath + QStringLiteral(": ") + ntx.errorString());
+        return platform::makeError(
+            platform::Error::Code::Io, ntxPath + QStringLiteral(": ") + ntx.errorString());
     const QByteArray header = headerPage(root);
     if (ntx.write(header) != header.size() || ntx.write(builder.pages()) != builder.pages().size()) {
         ntx.cancelWriting();
         return platform::makeError(platform::Error::Code::Io, ntx.errorString());
     }
     if (!ntx.commit())
-        return platform::makeError(platform::Error::Code::Io, ntxPath + QStringLiteral(": ") + ntx.errorString());
+        return platform::makeError(
+            platform::Error::Code::Io, ntxPath + QStringLiteral(": ") + ntx.errorString());
     return {};
 }
 

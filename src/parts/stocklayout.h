@@ -27,17 +27,17 @@ inline constexpr int familyLength = 5;
 
 // Index header (1024 bytes).
 inline constexpr int ntxPageSize = 1024;
-inline constexpr int ntxHeaderSignature = 0;    // 16-bit: 6
-inline constexpr int ntxHeaderVersion = 2;      // 16-bit
-inline constexpr int ntxHeaderRoot = 4;         // 32-bit: offset of the root page
-inline constexpr int ntxHeaderNextFree = 8;     // 32-bit: first free page, 0 for none
-inline constexpr int ntxHeaderItemSize = 12;    // 16-bit: key length + 8
-inline constexpr int ntxHeaderKeySize = 14;     // 16-bit
-inline constexpr int ntxHeaderDecimals = 16;    // 16-bit
-inline constexpr int ntxHeaderMaxItems = 18;    // 16-bit
-inline constexpr int ntxHeaderHalfPage = 20;    // 16-bit
-inline constexpr int ntxHeaderExpression = 22;  // 256 bytes, NUL-padded
-inline constexpr int ntxHeaderUnique = 278;     // 1 byte
+inline constexpr int ntxHeaderSignature = 0; // 16-bit: 6
+inline constexpr int ntxHeaderVersion = 2; // 16-bit
+inline constexpr int ntxHeaderRoot = 4; // 32-bit: offset of the root page
+inline constexpr int ntxHeaderNextFree = 8; // 32-bit: first free page, 0 for none
+inline constexpr int ntxHeaderItemSize = 12; // 16-bit: key length + 8
+inline constexpr int ntxHeaderKeySize = 14; // 16-bit
+inline constexpr int ntxHeaderDecimals = 16; // 16-bit
+inline constexpr int ntxHeaderMaxItems = 18; // 16-bit
+inline constexpr int ntxHeaderHalfPage = 20; // 16-bit
+inline constexpr int ntxHeaderExpression = 22; // 256 bytes, NUL-padded
+inline constexpr int ntxHeaderUnique = 278; // 1 byte
 inline constexpr int ntxSignature = 6;
 
 // Index page: a 16-bit key count, 39 16-bit item offsets, then item slots of 23 bytes (32-bit
@@ -45,8 +45,8 @@ inline constexpr int ntxSignature = 6;
 inline constexpr int ntxMaxKeys = 38;
 inline constexpr int ntxOffsetCount = ntxMaxKeys + 1;
 inline constexpr int ntxFirstSlot = 2 + 2 * ntxOffsetCount; // 80
-inline constexpr int ntxSlotSize = 8 + partNumberLength;    // 23
-inline constexpr int ntxReadSlots = 42;                     // slots the reader takes from a page
+inline constexpr int ntxSlotSize = 8 + partNumberLength; // 23
+inline constexpr int ntxReadSlots = 42; // slots the reader takes from a page
 inline constexpr int ntxPageRead = ntxFirstSlot + ntxSlotSize * ntxReadSlots; // 1046
 
 // Text of the parts file: one byte per character in the tables' code page. Encoding fails on a

@@ -14,7 +14,7 @@ namespace {
 bool isDrivePath(const QString &path)
 {
     return path.size() >= 2 && path.at(1) == QLatin1Char(':') && path.at(0).unicode() < 128
-            && path.at(0).isLetter();
+        && path.at(0).isLetter();
 }
 
 bool isNativeAbsolute(const QString &path)
@@ -41,7 +41,8 @@ Result<DriveMap> DriveMap::load(const QString &filePath)
     if (!file.exists())
         return makeError(Error::Code::NotFound, QStringLiteral("no drive map at %1").arg(filePath));
     if (!file.open(QIODevice::ReadOnly))
-        return makeError(Error::Code::Io, QStringLiteral("cannot read %1: %2").arg(filePath, file.errorString()));
+        return makeError(
+            Error::Code::Io, QStringLiteral("cannot read %1: %2").arg(filePath, file.errorString()));
     const QString text = QString::fromUtf8(file.readAll());
     const QDir base = QFileInfo(filePath).absoluteDir();
 
@@ -58,7 +59,7 @@ Result<DriveMap> DriveMap::load(const QString &filePath)
         const QString folder = match.hasMatch() ? match.captured(2).trimmed() : QString();
         if (folder.isEmpty())
             return makeError(Error::Code::Invalid,
-                             QStringLiteral("%1:%2: expected a drive letter and a folder").arg(filePath).arg(lineNumber));
+                QStringLiteral("%1:%2: expected a drive letter and a folder").arg(filePath).arg(lineNumber));
         map.setDrive(match.captured(1).at(0), base.absoluteFilePath(folder));
     }
     return map;
@@ -121,8 +122,10 @@ QString DriveMap::resolveUnder(const QString &root, const QStringList &names) co
 {
     const bool plain = !names.contains(QStringLiteral(".")) && !names.contains(QStringLiteral(".."));
     if (plain) {
-        const QString direct = names.isEmpty() ? root
-                : (root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/')) + names.join(QLatin1Char('/'));
+        const QString direct = names.isEmpty()
+            ? root
+            : (root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'))
+                + names.join(QLatin1Char('/'));
         if (QFileInfo::exists(direct))
             return direct;
     }
@@ -163,7 +166,7 @@ QString DriveMap::toProgramPath(const QString &nativePath) const
     for (auto it = m_drives.cbegin(); it != m_drives.cend(); ++it) {
         const QString &folder = it.value();
         const bool under = cleaned == folder
-                || cleaned.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+            || cleaned.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
         if (under && folder.size() > bestFolder.size()) {
             bestDrive = it.key();
             bestFolder = folder;

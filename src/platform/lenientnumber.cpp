@@ -74,7 +74,8 @@ double readLenientNumber(const QString &text)
         // Too large or too small for a double: the nearest a double can say.
         const std::string_view digits(first, std::size_t(last - first));
         const auto mark = digits.find('e');
-        const bool tiny = mark != std::string_view::npos && mark + 1 < digits.size() && digits[mark + 1] == '-';
+        const bool tiny
+            = mark != std::string_view::npos && mark + 1 < digits.size() && digits[mark + 1] == '-';
         value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
     }
     return negative ? -value : value;

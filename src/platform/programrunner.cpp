@@ -45,8 +45,8 @@ Result<qint64> ProgramRunner::start(const Command &command)
     if (process->state() == QProcess::Starting)
         started.exec();
     if (process->state() == QProcess::NotRunning && process->error() == QProcess::FailedToStart)
-        return makeError(Error::Code::Failed,
-                         QStringLiteral("%1: %2").arg(command.program, process->errorString()));
+        return makeError(
+            Error::Code::Failed, QStringLiteral("%1: %2").arg(command.program, process->errorString()));
 
     const qint64 processId = process->processId();
     process->setProperty("tb_pid", processId);

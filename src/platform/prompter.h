@@ -20,11 +20,13 @@ public:
     virtual ~Prompter() = default;
 
     // A message box. An empty title means the application title.
-    virtual Answer message(const QString &text, const QString &title = QString(), Buttons buttons = Buttons::Ok,
-                           Icon icon = Icon::None) = 0;
+    virtual Answer message(const QString &text, const QString &title = QString(),
+        Buttons buttons = Buttons::Ok, Icon icon = Icon::None)
+        = 0;
     // An input box; std::nullopt when the user cancelled.
-    virtual std::optional<QString> input(const QString &prompt, const QString &title = QString(),
-                                         const QString &defaultText = QString()) = 0;
+    virtual std::optional<QString> input(
+        const QString &prompt, const QString &title = QString(), const QString &defaultText = QString())
+        = 0;
 
     // The window that owns the boxes (nullptr for none).
     virtual void setParentWindow(QWidget *) { }

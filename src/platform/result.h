@@ -14,23 +14,28 @@ struct Error
 {
     enum class Code {
         NotFound,
-        Locked,      // held by another process
-        Corrupt,     // a file whose bytes do not make sense
-        Io,          // read, write, rename failed
+        Locked, // held by another process
+        Corrupt, // a file whose bytes do not make sense
+        Io, // read, write, rename failed
         Unsupported, // a statement or feature this layer does not offer
-        Invalid,     // a value or argument that cannot be used
-        Failed,      // anything else
+        Invalid, // a value or argument that cannot be used
+        Failed, // anything else
     };
     Code code = Code::Failed;
     QString message;
 };
 
-template<typename T>
-class [[nodiscard]] Result
+template <typename T> class [[nodiscard]] Result
 {
 public:
-    Result(T value) : m_state(std::move(value)) { }
-    Result(Error error) : m_state(std::move(error)) { }
+    Result(T value)
+        : m_state(std::move(value))
+    {
+    }
+    Result(Error error)
+        : m_state(std::move(error))
+    {
+    }
 
     explicit operator bool() const { return std::holds_alternative<T>(m_state); }
     bool ok() const { return std::holds_alternative<T>(m_state); }
@@ -47,12 +52,14 @@ private:
 };
 
 // A result with no value.
-template<>
-class [[nodiscard]] Result<void>
+template <> class [[nodiscard]] Result<void>
 {
 public:
     Result() = default;
-    Result(Error error) : m_error(std::move(error)) { }
+    Result(Error error)
+        : m_error(std::move(error))
+    {
+    }
 
     explicit operator bool() const { return !m_error; }
     bool ok() const { return !m_error; }
@@ -64,7 +71,7 @@ private:
 
 inline Error makeError(Error::Code code, QString message)
 {
-    return Error{code, std::move(message)};
+    return Error { code, std::move(message) };
 }
 
 } // namespace platform

@@ -30,13 +30,13 @@ std::vector<Line> splitLines(const QByteArray &content)
     while (start < content.size()) {
         qsizetype end = content.indexOf('\n', start);
         if (end < 0) {
-            lines.push_back({content.mid(start), QByteArray()});
+            lines.push_back({ content.mid(start), QByteArray() });
             break;
         }
         qsizetype textEnd = end;
         if (textEnd > start && content.at(textEnd - 1) == '\r')
             --textEnd;
-        lines.push_back({content.mid(start, textEnd - start), content.mid(textEnd, end + 1 - textEnd)});
+        lines.push_back({ content.mid(start, textEnd - start), content.mid(textEnd, end + 1 - textEnd) });
         start = end + 1;
     }
     return lines;
@@ -77,7 +77,10 @@ bool sameKey(const QString &a, const QString &b)
 
 } // namespace
 
-SettingsStore::SettingsStore(QString filePath) : m_filePath(std::move(filePath)) { }
+SettingsStore::SettingsStore(QString filePath)
+    : m_filePath(std::move(filePath))
+{
+}
 
 QString SettingsStore::defaultFilePath()
 {
@@ -90,7 +93,8 @@ Result<SettingsStore::Values> SettingsStore::values(const QString &keyPath) cons
     if (!file.exists())
         return makeError(Error::Code::NotFound, QStringLiteral("no settings file at %1").arg(m_filePath));
     if (!file.open(QIODevice::ReadOnly))
-        return makeError(Error::Code::Io, QStringLiteral("cannot read %1: %2").arg(m_filePath, file.errorString()));
+        return makeError(
+            Error::Code::Io, QStringLiteral("cannot read %1: %2").arg(m_filePath, file.errorString()));
     const std::vector<Line> lines = splitLines(file.readAll());
 
     bool inKey = false;
@@ -106,8 +110,8 @@ Result<SettingsStore::Values> SettingsStore::values(const QString &keyPath) cons
             continue;
         if (auto value = valueOf(line.text)) {
             // A name that stands twice keeps its first place and its last data, as a rewrite would.
-            auto existing = std::find_if(result.begin(), result.end(),
-                                         [&](const auto &row) { return row.first == value->first; });
+            auto existing = std::find_if(
+                result.begin(), result.end(), [&](const auto &row) { return row.first == value->first; });
             if (existing != result.end())
                 existing->second = value->second;
             else
@@ -122,11 +126,12 @@ Result<SettingsStore::Values> SettingsStore::values(const QString &keyPath) cons
 Result<void> SettingsStore::setValue(const QString &keyPath, const QString &name, const QString &data)
 {
     const auto unfit = [](const QString &text) {
-        return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) || text.contains(QChar(0));
+        return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))
+            || text.contains(QChar(0));
     };
     if (unfit(keyPath) || keyPath.contains(QLatin1Char(']')) || unfit(name) || name.contains(QLatin1Char('='))
-        || name.startsWith(QLatin1Char('[')) || name.startsWith(QLatin1Char(';')) || name.startsWith(QLatin1Char('#'))
-        || name == QLatin1String(defaultValueName) || unfit(data))
+        || name.startsWith(QLatin1Char('[')) || name.startsWith(QLatin1Char(';'))
+        || name.startsWith(QLatin1Char('#')) || name == QLatin1String(defaultValueName) || unfit(data))
         return makeError(Error::Code::Invalid, QStringLiteral("a settings value must fit on one line"));
 
     QByteArray content;
@@ -134,7 +139,7 @@ Result<void> SettingsStore::setValue(const QString &keyPath, const QString &name
     if (existing.exists()) {
         if (!existing.open(QIODevice::ReadOnly))
             return makeError(Error::Code::Io,
-                             QStringLiteral("cannot read %1: %2").arg(m_filePath, existing.errorString()));
+                QStringLiteral("cannot read %1: %2").arg(m_filePath, existing.errorString()));
         content = existing.readAll();
         existing.close();
     }
@@ -173,12 +178,12 @@ Result<void> SettingsStore::setValue(const QString &keyPath, const QString &name
     } else if (lastOfKey) {
         if (lines[*lastOfKey].ending.isEmpty())
             lines[*lastOfKey].ending = ending;
-        lines.insert(lines.begin() + qsizetype(*lastOfKey) + 1, Line{newLine, ending});
+        lines.insert(lines.begin() + qsizetype(*lastOfKey) + 1, Line { newLine, ending });
     } else {
         if (!lines.empty() && lines.back().ending.isEmpty())
             lines.back().ending = ending;
-        lines.push_back({'[' + keyPath.toUtf8() + ']', ending});
-        lines.push_back({newLine, ending});
+        lines.push_back({ '[' + keyPath.toUtf8() + ']', ending });
+        lines.push_back({ newLine, ending });
     }
 
     QByteArray out;
@@ -190,7 +195,8 @@ Result<void> SettingsStore::setValue(const QString &keyPath, const QString &name
         return makeError(Error::Code::Io, QStringLiteral("cannot create %1").arg(folder));
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
-        return makeError(Error::Code::Io, QStringLiteral("cannot write %1: %2").arg(m_filePath, file.errorString()));
+        return makeError(
+            Error::Code::Io, QStringLiteral("cannot write %1: %2").arg(m_filePath, file.errorString()));
     return {};
 }
 

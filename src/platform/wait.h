@@ -22,13 +22,15 @@ public:
     // Interrupted: the event loops were told to end (the application quits).
     enum class Outcome { Signalled, TimedOut, Interrupted };
 
-    SignalWait() : m_state(std::make_shared<State>()) { }
+    SignalWait()
+        : m_state(std::make_shared<State>())
+    {
+    }
     SignalWait(const SignalWait &) = delete;
     SignalWait &operator=(const SignalWait &) = delete;
 
     // Ends the wait when `sender` emits `signal`. May be called for several signals.
-    template<typename Sender, typename Signal>
-    void on(const Sender *sender, Signal signal)
+    template <typename Sender, typename Signal> void on(const Sender *sender, Signal signal)
     {
         std::weak_ptr<State> state = m_state;
         QObject::connect(sender, signal, &m_context, [state]() {

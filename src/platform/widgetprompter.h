@@ -14,7 +14,8 @@ class WidgetPrompter final : public Prompter
 {
 public:
     Answer message(const QString &text, const QString &title, Buttons buttons, Icon icon) override;
-    std::optional<QString> input(const QString &prompt, const QString &title, const QString &defaultText) override;
+    std::optional<QString> input(
+        const QString &prompt, const QString &title, const QString &defaultText) override;
     void setParentWindow(QWidget *parent) override { m_parent = parent; }
 
     // Shown as the title of boxes that give none of their own.

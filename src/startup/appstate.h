@@ -29,37 +29,37 @@ struct AppState
 {
     // Start routine
     bool gbUpdateMode = false;
-    bool gbClosing = false;   // the program is closing itself: no quit question
-    QString gsDrive;          // "C:"
-    QString gvRepPrg;         // gsDrive + "\PRG\"
-    QString gvRepTravail;     // gsDrive + "\QDQD\" unless the options dialog changed it
-    QString gvRepGL;          // gsDrive + "\QDGL\"
-    QString gvRepInfo;        // gsDrive + "\QDINFO\"
-    QString gvContact;        // string 34, the help-desk contact line
-    QString gsErrMsg;         // the text the error window shows
+    bool gbClosing = false; // the program is closing itself: no quit question
+    QString gsDrive; // "C:"
+    QString gvRepPrg; // gsDrive + "\PRG\"
+    QString gvRepTravail; // gsDrive + "\QDQD\" unless the options dialog changed it
+    QString gvRepGL; // gsDrive + "\QDGL\"
+    QString gvRepInfo; // gsDrive + "\QDINFO\"
+    QString gvContact; // string 34, the help-desk contact line
+    QString gsErrMsg; // the text the error window shows
 
     // The settings key and the one settings object (owned elsewhere, set at start-up).
     QString gsRegKey = QStringLiteral("Software\\Ferrowick");
     CRegSettings *goReg = nullptr;
 
     // Settings, as read at start-up and changed in memory by the options dialog
-    qint16 giLang = 0;        // 1000 French, 2000 English
+    qint16 giLang = 0; // 1000 French, 2000 English
     qint16 giClearSel = 0;
     qint16 giSaveLayout = 0;
     float gsngWidth = 0.0f;
     float gsngHeight = 0.0f;
-    qint16 giInstal = 0;      // edition: 1 French, 2 English
+    qint16 giInstal = 0; // edition: 1 French, 2 English
     QString gsIP;
     int giPort = 0;
 
     // Data
-    std::unique_ptr<dbase::Connection> gcnListes;   // over gvRepTravail
-    std::unique_ptr<dbase::Connection> gcnPrg;      // over gvRepPrg
-    std::unique_ptr<dbase::Recordset> grsPrixList;  // SELECT * FROM PRIXLIST ORDER BY [DESC]
+    std::unique_ptr<dbase::Connection> gcnListes; // over gvRepTravail
+    std::unique_ptr<dbase::Connection> gcnPrg; // over gvRepPrg
+    std::unique_ptr<dbase::Recordset> grsPrixList; // SELECT * FROM PRIXLIST ORDER BY [DESC]
     std::unique_ptr<dbase::Recordset> grsPrixCodes; // SELECT FICHIER, CODEGRO FROM PRIXLIST
-    std::unique_ptr<dbase::Recordset> grsCataList;  // SELECT * FROM CATALIST ORDER BY [DESC]
+    std::unique_ptr<dbase::Recordset> grsCataList; // SELECT * FROM CATALIST ORDER BY [DESC]
     std::unique_ptr<dbase::Recordset> grsCataFichiers; // SELECT FICHIER FROM CATALIST
-    std::unique_ptr<dbase::Recordset> grsDepart;    // SELECT TOP 13 * FROM DEPART
+    std::unique_ptr<dbase::Recordset> grsDepart; // SELECT TOP 13 * FROM DEPART
 
     // Selection table: one row per price-list position; column 0 the file code while the user has the
     // list ticked, column 1 "1" when the last rebuild found the list to update.

@@ -44,7 +44,10 @@ const QString stagingFile = QStringLiteral("PRIXNEW.DBF");
 const QString deliveredProgram = QStringLiteral("QUELVARI.NEW");
 const QString installedProgram = QStringLiteral("QUELVARI.EXE");
 
-QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 // Flushes a file's bytes to the disk before it is renamed into place, so a power cut cannot leave
 // the new name on an empty file.
@@ -54,12 +57,13 @@ Result<void> syncFile(const QString &path)
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return makeError(errno == ENOENT ? Error::Code::NotFound : Error::Code::Io,
-                         QStringLiteral("cannot open %1: %2").arg(path, systemError(errno)));
+            QStringLiteral("cannot open %1: %2").arg(path, systemError(errno)));
     const int status = ::fsync(fd);
     const int error = errno;
     ::close(fd);
     if (status < 0)
-        return makeError(Error::Code::Io, QStringLiteral("cannot flush %1: %2").arg(path, systemError(error)));
+        return makeError(
+            Error::Code::Io, QStringLiteral("cannot flush %1: %2").arg(path, systemError(error)));
     return {};
 }
 
@@ -68,33 +72,39 @@ Result<void> copyFile(const QString &source, const QString &destination)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return makeError(in.exists() ? Error::Code::Io : Error::Code::NotFound,
-                         QStringLiteral("cannot read %1: %2").arg(source, in.errorString()));
+            QStringLiteral("cannot read %1: %2").arg(source, in.errorString()));
     // QSaveFile writes beside the destination and renames into place on commit.
     QSaveFile out(destination);
     if (!out.open(QIODevice::WriteOnly))
-        return makeError(Error::Code::Io, QStringLiteral("cannot write %1: %2").arg(destination, out.errorString()));
+        return makeError(
+            Error::Code::Io, QStringLiteral("cannot write %1: %2").arg(destination, out.errorString()));
     char buffer[64 * 1024];
     for (;;) {
         const qint64 read = in.read(buffer, sizeof buffer);
         if (read < 0) {
             out.cancelWriting();
-            return makeError(Error::Code::Io, QStringLiteral("cannot read %1: %2").arg(source, in.errorString()));
+            return makeError(
+                Error::Code::Io, QStringLiteral("cannot read %1: %2").arg(source, in.errorString()));
         }
         if (read == 0)
             break;
         if (out.write(buffer, read) != read) {
             out.cancelWriting();
-            return makeError(Error::Code::Io,
-                             QStringLiteral("cannot write %1: %2").arg(destination, out.errorString()));
+            return makeError(
+                Error::Code::Io, QStringLiteral("cannot write %1: %2").arg(destination, out.errorString()));
         }
     }
     if (!out.commit())
-        return makeError(Error::Code::Io, QStringLiteral("cannot write %1: %2").arg(destination, out.errorString()));
+        return makeError(
+            Error::Code::Io, QStringLiteral("cannot write %1: %2").arg(destination, out.errorString()));
     return {};
 }
 
 // The number shown before an error's description in the error window.
-int errorNumber(const Error &error) { return int(error.code) + 1; }
+int errorNumber(const Error &error)
+{
+    return int(error.code) + 1;
+}
 
 } // namespace
 
@@ -111,7 +121,8 @@ Result<void> performFileStep(FileStep step, const QString &source, const QString
         if (QFileInfo::exists(destination))
             return makeError(Error::Code::Invalid, QStringLiteral("%1 already exists").arg(destination));
         if (!QFile::rename(source, destination))
-            return makeError(Error::Code::Io, QStringLiteral("cannot move %1 to %2").arg(source, destination));
+            return makeError(
+                Error::Code::Io, QStringLiteral("cannot move %1 to %2").arg(source, destination));
         return {};
     case FileStep::Copy:
         return copyFile(source, destination);
@@ -120,11 +131,11 @@ Result<void> performFileStep(FileStep step, const QString &source, const QString
             return synced;
         std::error_code error;
         std::filesystem::rename(std::filesystem::path(QFile::encodeName(source).toStdString()),
-                                std::filesystem::path(QFile::encodeName(destination).toStdString()), error);
+            std::filesystem::path(QFile::encodeName(destination).toStdString()), error);
         if (error)
             return makeError(Error::Code::Io,
-                             QStringLiteral("cannot rename %1 over %2: %3")
-                                 .arg(source, destination, QString::fromStdString(error.message())));
+                QStringLiteral("cannot rename %1 over %2: %3")
+                    .arg(source, destination, QString::fromStdString(error.message())));
         return {};
     }
     }
@@ -137,7 +148,11 @@ namespace {
 class Converter final
 {
 public:
-    Converter(AppState &state, ConvertHost &host) : m_state(state), m_host(host) { }
+    Converter(AppState &state, ConvertHost &host)
+        : m_state(state)
+        , m_host(host)
+    {
+    }
 
     bool fullMode();
     bool normalMode();
@@ -161,7 +176,7 @@ private:
     void showError(const QString &text);
     void reportError(const Error &error);
     void message(const QString &text, platform::Prompter::Buttons buttons = platform::Prompter::Buttons::Ok,
-                 platform::Prompter::Icon icon = platform::Prompter::Icon::None);
+        platform::Prompter::Icon icon = platform::Prompter::Icon::None);
 
     AppState &m_state;
     ConvertHost &m_host;
@@ -248,11 +263,13 @@ QString Converter::skippedAppendText(const QString &list, const QString &catalog
 {
     const QString text = m_state.giLang >= 2000
         ? QStringLiteral("List %1: catalogue %2 not added, the list's catalogues would pass %3 characters.")
-        : QStringLiteral("Liste %1 : catalogue %2 non ajouté, les catalogues de la liste passeraient %3 caractères.");
+        : QStringLiteral(
+            "Liste %1 : catalogue %2 non ajouté, les catalogues de la liste passeraient %3 caractères.");
     return text.arg(list, catalogue).arg(catnoMaxLength);
 }
 
-void Converter::message(const QString &text, platform::Prompter::Buttons buttons, platform::Prompter::Icon icon)
+void Converter::message(
+    const QString &text, platform::Prompter::Buttons buttons, platform::Prompter::Icon icon)
 {
     if (m_state.prompter)
         m_state.prompter->message(text, QString(), buttons, icon);
@@ -269,7 +286,7 @@ void Converter::reportError(const Error &error)
 {
     qCWarning(lcStartup) << "conversion failed:" << error.message;
     showError(QStringLiteral("errConvert: ") + QLatin1Char('\n') + m_state.str(137) + QLatin1Char('\n')
-              + QString::number(errorNumber(error)) + QLatin1Char(' ') + error.message);
+        + QString::number(errorNumber(error)) + QLatin1Char(' ') + error.message);
 }
 
 // The new table takes the place of PRIXLIST.DBF in one rename, so at every moment one complete
@@ -370,8 +387,8 @@ Result<void> Converter::fileUnderCatalogue(dbase::Recordset &work)
             continue;
         }
         const QString groupCode = catalist::categoryCode(gr, catalogues.value(grl));
-        auto criteria = dbase::Criteria::parse(QStringLiteral("[CODEGRO] = ? AND [UTILISER] = True"),
-                                               {dbase::Value(groupCode)});
+        auto criteria = dbase::Criteria::parse(
+            QStringLiteral("[CODEGRO] = ? AND [UTILISER] = True"), { dbase::Value(groupCode) });
         if (!criteria)
             return criteria.error();
         if (auto done = work.setFilter(*criteria); !done)
@@ -391,7 +408,8 @@ Result<void> Converter::fileUnderCatalogue(dbase::Recordset &work)
             if (!appended) {
                 // The list keeps the text it had; the clerk is told once the conversion is done.
                 qCWarning(lcStartup) << "conversion:" << appended.error().message;
-                m_skippedAppends.append(skippedAppendText(work.value(fichierField).toString().trimmed(), code));
+                m_skippedAppends.append(
+                    skippedAppendText(work.value(fichierField).toString().trimmed(), code));
                 continue;
             }
             if (auto done = work.setValue(catnoField, dbase::Value(*appended)); !done)
@@ -413,8 +431,8 @@ Result<void> Converter::rebuild()
         if (auto done = m_state.gcnListes->execute(statement); !done)
             return done;
     }
-    auto opened = m_state.gcnListes->openRecordset(QStringLiteral("PRIXTEMP"), dbase::CursorType::Keyset,
-                                                   dbase::LockType::Optimistic);
+    auto opened = m_state.gcnListes->openRecordset(
+        QStringLiteral("PRIXTEMP"), dbase::CursorType::Keyset, dbase::LockType::Optimistic);
     if (!opened)
         return opened.error();
     std::unique_ptr<dbase::Recordset> work = std::move(*opened);
@@ -486,7 +504,8 @@ bool Converter::normalMode()
     if (!m_skippedAppends.isEmpty()) {
         qCWarning(lcStartup) << "conversion: catalogue codes left out of full membership texts:"
                              << m_skippedAppends.size();
-        showError(QStringLiteral("errConvert: ") + QLatin1Char('\n') + m_skippedAppends.join(QLatin1Char('\n')));
+        showError(
+            QStringLiteral("errConvert: ") + QLatin1Char('\n') + m_skippedAppends.join(QLatin1Char('\n')));
     }
     message(m_state.str(81));
     if (auto done = requery(true); !done) {

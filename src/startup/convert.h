@@ -12,9 +12,9 @@ struct AppState;
 
 // The file steps of the conversion, on paths of this machine.
 enum class FileStep {
-    Delete,  // delete `source`
-    Move,    // rename `source` to `destination`; fails when `destination` exists
-    Copy,    // copy `source` to the new file `destination`, replacing one that exists
+    Delete, // delete `source`
+    Move, // rename `source` to `destination`; fails when `destination` exists
+    Copy, // copy `source` to the new file `destination`, replacing one that exists
     Replace, // rename `source` over `destination` in one step: the old file stays until the new one is in
 };
 
@@ -33,7 +33,8 @@ struct ConvertHost
     // Unloads the frame window, which closes the main window; the program ends once the caller returns.
     std::function<void()> unloadFrame;
     // Every file the conversion deletes, moves, copies or replaces goes through here.
-    std::function<platform::Result<void>(FileStep, const QString &source, const QString &destination)> fileStep;
+    std::function<platform::Result<void>(FileStep, const QString &source, const QString &destination)>
+        fileStep;
 };
 
 // The table conversion of the price-list table (modQDConvert).

@@ -18,7 +18,7 @@ CRegSettings::Rows CRegSettings::GetAllSettings(const QString &Section, qint32 R
     Rows rows;
     rows.reserve(values->size());
     for (const auto &[name, data] : *values)
-        rows.push_back({name, data});
+        rows.push_back({ name, data });
     return rows;
 }
 

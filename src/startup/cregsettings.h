@@ -19,7 +19,10 @@ public:
     // Rows 0 to n-1: column 0 the value name, column 1 its data.
     using Rows = std::vector<std::array<QString, 2>>;
 
-    explicit CRegSettings(platform::SettingsStore &store) : m_store(store) { }
+    explicit CRegSettings(platform::SettingsStore &store)
+        : m_store(store)
+    {
+    }
 
     // Every value of the key `Section` in enumeration order. A missing or unreadable key, or one
     // without values, gives a single row whose name and data are empty. `Root` 0 is the machine's

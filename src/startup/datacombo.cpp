@@ -18,14 +18,15 @@ QStringView withoutTrailingBlanks(const QString &text)
 
 } // namespace
 
-DataCombo::DataCombo(QWidget *parent) : QComboBox(parent)
+DataCombo::DataCombo(QWidget *parent)
+    : QComboBox(parent)
 {
     setEditable(false);
     connect(this, &QComboBox::activated, this, &DataCombo::onActivated);
 }
 
-platform::Result<void> DataCombo::setRowSource(dbase::Recordset &rows, const QString &listField,
-                                               const QString &boundColumn)
+platform::Result<void> DataCombo::setRowSource(
+    dbase::Recordset &rows, const QString &listField, const QString &boundColumn)
 {
     using platform::Error;
     if (!rows.isOpen()) {
@@ -37,14 +38,13 @@ platform::Result<void> DataCombo::setRowSource(dbase::Recordset &rows, const QSt
     if (shownIndex < 0 || boundIndex < 0) {
         clearRows();
         return platform::makeError(Error::Code::Invalid,
-                                   QStringLiteral("the row source has no field %1")
-                                       .arg(shownIndex < 0 ? listField : boundColumn));
+            QStringLiteral("the row source has no field %1").arg(shownIndex < 0 ? listField : boundColumn));
     }
 
     const int position = rows.absolutePosition();
     std::vector<Row> read;
     for (rows.moveFirst(); !rows.eof(); rows.moveNext())
-        read.push_back(Row{rows.value(shownIndex).toString(), rows.value(boundIndex).toString()});
+        read.push_back(Row { rows.value(shownIndex).toString(), rows.value(boundIndex).toString() });
     if (position > 0)
         rows.setAbsolutePosition(position);
     setRows(std::move(read));

@@ -42,8 +42,8 @@ public:
     // Reads every visible row of `rows`, showing `listField` and binding `boundColumn`; the
     // recordset's current row is put back afterwards. Invalid when a field is missing or the
     // recordset is closed; the combo is then left empty.
-    platform::Result<void> setRowSource(dbase::Recordset &rows, const QString &listField,
-                                        const QString &boundColumn);
+    platform::Result<void> setRowSource(
+        dbase::Recordset &rows, const QString &listField, const QString &boundColumn);
     // The same from rows already read. The bound text stays and selects its row again.
     void setRows(std::vector<Row> rows);
     const std::vector<Row> &rows() const { return m_rows; }

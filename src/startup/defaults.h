@@ -5,8 +5,14 @@
 namespace startup {
 
 // Defaults of the settings, applied after the settings are read.
-inline QString defaultDrive() { return QStringLiteral("C:"); }
-inline QString defaultServerHost() { return QStringLiteral("localhost"); }
+inline QString defaultDrive()
+{
+    return QStringLiteral("C:");
+}
+inline QString defaultServerHost()
+{
+    return QStringLiteral("localhost");
+}
 constexpr int defaultPort = 2001;
 constexpr float defaultWidth = 0.56f;
 constexpr float defaultHeight = 0.37f;

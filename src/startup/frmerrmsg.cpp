@@ -9,7 +9,8 @@
 
 namespace startup {
 
-frmErrMsg::frmErrMsg(const QString &text, QWidget *parent) : QDialog(parent)
+frmErrMsg::frmErrMsg(const QString &text, QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmErrMsg"));
     setWindowTitle(QStringLiteral(" "));

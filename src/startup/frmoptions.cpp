@@ -70,7 +70,9 @@ int languageItem(int languageBase)
 }
 
 FrmOptions::FrmOptions(AppState &state, FileExists fileExists, QWidget *parent)
-    : QDialog(parent), m_state(state), m_fileExists(std::move(fileExists))
+    : QDialog(parent)
+    , m_state(state)
+    , m_fileExists(std::move(fileExists))
 {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Options"));
@@ -91,7 +93,7 @@ void FrmOptions::fitCheckBoxes()
     // A wider desktop font must not cut a caption short: a check box takes the room left in the
     // frame, as far as its caption needs.
     const int room = Frame1->width() - Frame1->contentsMargins().right();
-    for (QCheckBox *box : {chkSelection, chkSauve}) {
+    for (QCheckBox *box : { chkSelection, chkSauve }) {
         const int needed = box->sizeHint().width();
         if (needed > box->width())
             box->resize(qMin(needed, room - box->x()), box->height());
@@ -131,8 +133,8 @@ void FrmOptions::createControls()
     connect(cmdDefault, &QPushButton::clicked, this, &FrmOptions::cmdDefault_Click);
 
     // The buttons come first, so the focus starts on OK.
-    QWidget *const tabOrder[] = {cmdOK, cmdCancel, cmdDefault, cmbLangue, txtRepTravail,
-                                 txtIP, txtPort, chkSelection, chkSauve};
+    QWidget *const tabOrder[]
+        = { cmdOK, cmdCancel, cmdDefault, cmbLangue, txtRepTravail, txtIP, txtPort, chkSelection, chkSauve };
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -191,8 +193,8 @@ void FrmOptions::cmdOK_Click()
     const std::optional<int> port = portFromText(txtPort->text());
     if (!port) {
         if (m_state.prompter)
-            m_state.prompter->message(portRefusedText(m_state.giLang), QString(), platform::Prompter::Buttons::Ok,
-                                      platform::Prompter::Icon::Warning);
+            m_state.prompter->message(portRefusedText(m_state.giLang), QString(),
+                platform::Prompter::Buttons::Ok, platform::Prompter::Icon::Warning);
         txtPort->setFocus(Qt::OtherFocusReason);
         txtPort->selectAll();
         return;
@@ -224,8 +226,9 @@ void FrmOptions::cmdDefault_Click()
 void FrmOptions::txtRepTravail_Validate(bool &cancel)
 {
     const QString path = txtRepTravail->text() + resources::CustomString(resources::hsMarkerFile);
-    const bool exists = m_fileExists ? m_fileExists(path)
-                                     : m_state.driveMap && platform::fileOp(*m_state.driveMap, QString(), path, QString());
+    const bool exists = m_fileExists
+        ? m_fileExists(path)
+        : m_state.driveMap && platform::fileOp(*m_state.driveMap, QString(), path, QString());
     if (exists)
         return;
     if (m_state.prompter)

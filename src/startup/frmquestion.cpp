@@ -51,7 +51,7 @@ public:
     QLabel *lblEntete = nullptr;
     QLabel *lblContainer = nullptr;
     QLabel *lblQuestion = nullptr;
-    std::array<QLabel *, buttonCount> lblBouton{};
+    std::array<QLabel *, buttonCount> lblBouton {};
     QLabel *lblEntree = nullptr;
     QLineEdit *txtQuestion = nullptr;
     QLabel *lblDepartement = nullptr;
@@ -72,7 +72,8 @@ private:
 };
 
 FrmQuestion::Form::Form(FrmQuestion &owner, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_owner(owner)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , m_owner(owner)
 {
     setObjectName(QStringLiteral("frmQuestion"));
     setModal(true);
@@ -184,7 +185,8 @@ bool FrmQuestion::Form::eventFilter(QObject *watched, QEvent *event)
         return true;
     case QEvent::MouseButtonRelease: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && lblBouton[std::size_t(index)]->rect().contains(mouse->position().toPoint()))
+        if (mouse->button() == Qt::LeftButton
+            && lblBouton[std::size_t(index)]->rect().contains(mouse->position().toPoint()))
             m_owner.lblBouton_Click(index);
         return true;
     }
@@ -193,7 +195,11 @@ bool FrmQuestion::Form::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
-FrmQuestion::FrmQuestion(AppState &state, QWidget *owner) : m_state(state), m_owner(owner) { }
+FrmQuestion::FrmQuestion(AppState &state, QWidget *owner)
+    : m_state(state)
+    , m_owner(owner)
+{
+}
 
 FrmQuestion::~FrmQuestion()
 {

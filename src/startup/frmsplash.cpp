@@ -9,7 +9,8 @@
 
 namespace startup {
 
-frmSplash::frmSplash(AppState &state, QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+frmSplash::frmSplash(AppState &state, QWidget *parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmSplash"));
 

@@ -10,7 +10,8 @@
 
 namespace startup {
 
-MDIfrmMain::MDIfrmMain(AppState &state, QWidget *parent) : QMainWindow(parent)
+MDIfrmMain::MDIfrmMain(AppState &state, QWidget *parent)
+    : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MDIfrmMain"));
     state.setAppTitle(state.str(0));
@@ -49,8 +50,7 @@ void MDIfrmMain::closeEvent(QCloseEvent *event)
     if (mainWindowAgrees) {
         m_unloaded = true;
         event->accept();
-    }
-    else
+    } else
         event->ignore();
 }
 

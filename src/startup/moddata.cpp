@@ -12,12 +12,13 @@ namespace startup {
 
 namespace {
 
-platform::Result<std::unique_ptr<dbase::Connection>> openConnection(const AppState &state, const QString &directory)
+platform::Result<std::unique_ptr<dbase::Connection>> openConnection(
+    const AppState &state, const QString &directory)
 {
     const QString native = state.driveMap->resolve(directory);
     if (native.isEmpty())
         return platform::makeError(platform::Error::Code::NotFound,
-                                   QStringLiteral("The path %1 is on no drive of this machine.").arg(directory));
+            QStringLiteral("The path %1 is on no drive of this machine.").arg(directory));
     return dbase::Connection::open(native);
 }
 
@@ -51,16 +52,16 @@ bool OpenData(AppState &state)
         const char *query;
     };
     static const Opening openings[] = {
-        {&AppState::grsPrixList, &AppState::gcnListes, "SELECT * FROM PRIXLIST ORDER BY [DESC]"},
-        {&AppState::grsPrixCodes, &AppState::gcnListes, "SELECT FICHIER, CODEGRO FROM PRIXLIST"},
-        {&AppState::grsCataList, &AppState::gcnListes, "SELECT * FROM CATALIST ORDER BY [DESC]"},
-        {&AppState::grsCataFichiers, &AppState::gcnListes, "SELECT FICHIER FROM CATALIST"},
-        {&AppState::grsDepart, &AppState::gcnPrg, "SELECT TOP 13 * FROM DEPART"},
+        { &AppState::grsPrixList, &AppState::gcnListes, "SELECT * FROM PRIXLIST ORDER BY [DESC]" },
+        { &AppState::grsPrixCodes, &AppState::gcnListes, "SELECT FICHIER, CODEGRO FROM PRIXLIST" },
+        { &AppState::grsCataList, &AppState::gcnListes, "SELECT * FROM CATALIST ORDER BY [DESC]" },
+        { &AppState::grsCataFichiers, &AppState::gcnListes, "SELECT FICHIER FROM CATALIST" },
+        { &AppState::grsDepart, &AppState::gcnPrg, "SELECT TOP 13 * FROM DEPART" },
     };
     for (const Opening &opening : openings) {
         auto recordset = (state.*opening.connection)
-                                 ->openRecordset(QString::fromLatin1(opening.query), dbase::CursorType::Keyset,
-                                                 dbase::LockType::Optimistic);
+                             ->openRecordset(QString::fromLatin1(opening.query), dbase::CursorType::Keyset,
+                                 dbase::LockType::Optimistic);
         if (!recordset)
             return fail(recordset.error());
         state.*opening.recordset = std::move(*recordset);
@@ -74,8 +75,8 @@ QString MPDetectInstal(AppState &state)
         return QStringLiteral("1");
     Q_ASSERT(state.prompter);
     const auto report = [&state](int number, const QString &description) {
-        state.prompter->message(QStringLiteral("errMPDetectInstal: ") + QString::number(number) + QLatin1Char(' ')
-                                + description + QLatin1Char(' ') + state.gvContact);
+        state.prompter->message(QStringLiteral("errMPDetectInstal: ") + QString::number(number)
+            + QLatin1Char(' ') + description + QLatin1Char(' ') + state.gvContact);
     };
 
     if (!state.gcnListes) {
@@ -93,7 +94,10 @@ QString MPDetectInstal(AppState &state)
     QString code = QStringLiteral("1");
     if (rows.eof() || rows.bof()) {
         report(3021, QStringLiteral("PARAPROG.DBF has no second row."));
-    } else if (rows.value(QStringLiteral("PROGRAM")).toString().toUpper().contains(QLatin1String("TORNBELLE"))) {
+    } else if (rows.value(QStringLiteral("PROGRAM"))
+                   .toString()
+                   .toUpper()
+                   .contains(QLatin1String("TORNBELLE"))) {
         code = QStringLiteral("2");
     }
     rows.close();
@@ -102,8 +106,8 @@ QString MPDetectInstal(AppState &state)
 
 void CloseData(AppState &state)
 {
-    for (auto member : {&AppState::grsDepart, &AppState::grsPrixCodes, &AppState::grsPrixList,
-                        &AppState::grsCataFichiers, &AppState::grsCataList}) {
+    for (auto member : { &AppState::grsDepart, &AppState::grsPrixCodes, &AppState::grsPrixList,
+             &AppState::grsCataFichiers, &AppState::grsCataList }) {
         if (state.*member)
             (state.*member)->close();
     }

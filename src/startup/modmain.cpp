@@ -16,19 +16,21 @@ bool FileOp(const AppState &state, const QString &strOp, const QString &strSourc
     return platform::fileOp(*state.driveMap, strOp, strSource, strDest);
 }
 
-std::optional<platform::Command> companionCommand(const AppState &state, const QString &strMode, qint16 intParam)
+std::optional<platform::Command> companionCommand(
+    const AppState &state, const QString &strMode, qint16 intParam)
 {
-    static const QStringList withoutNumber = {QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("3"),
-                                              QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8")};
-    static const QStringList withNumber = {QStringLiteral("5"), QStringLiteral("9")};
+    static const QStringList withoutNumber = { QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("3"),
+        QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8") };
+    static const QStringList withNumber = { QStringLiteral("5"), QStringLiteral("9") };
     const bool extra = withNumber.contains(strMode);
     if (!extra && !withoutNumber.contains(strMode))
         return std::nullopt;
 
     Q_ASSERT(state.driveMap);
     platform::Command command;
-    command.program = state.driveMap->resolve(state.gvRepTravail + resources::CustomString(resources::hsCompanion));
-    command.arguments = {strMode, QString::number(state.giInstal)};
+    command.program
+        = state.driveMap->resolve(state.gvRepTravail + resources::CustomString(resources::hsCompanion));
+    command.arguments = { strMode, QString::number(state.giInstal) };
     if (extra)
         command.arguments << QString::number(intParam);
     if (!state.driveMap->currentDirectory().isEmpty())
@@ -49,8 +51,7 @@ qint64 ShellWait(AppState &state, const QString &strMode, qint16 intParam)
             qCWarning(lcStartup) << "companion program not started, mode" << strMode
                                  << (missing ? "(missing)" : "(cannot run)");
             state.prompter->message(QString::number(errorNumber(started.error())) + QLatin1Char(' ')
-                                    + (missing ? QStringLiteral("File not found")
-                                               : QStringLiteral("The program cannot be run")));
+                + (missing ? QStringLiteral("File not found") : QStringLiteral("The program cannot be run")));
             return -1;
         }
         state.glTaskId = *started;
@@ -69,13 +70,20 @@ void WaitForTask(AppState &state)
 int errorNumber(const platform::Error &error)
 {
     switch (error.code) {
-    case platform::Error::Code::NotFound: return 53;
-    case platform::Error::Code::Locked: return 70;
-    case platform::Error::Code::Io: return 57;
-    case platform::Error::Code::Corrupt: return 3;
-    case platform::Error::Code::Unsupported: return 445;
-    case platform::Error::Code::Invalid: return 5;
-    case platform::Error::Code::Failed: return 51;
+    case platform::Error::Code::NotFound:
+        return 53;
+    case platform::Error::Code::Locked:
+        return 70;
+    case platform::Error::Code::Io:
+        return 57;
+    case platform::Error::Code::Corrupt:
+        return 3;
+    case platform::Error::Code::Unsupported:
+        return 445;
+    case platform::Error::Code::Invalid:
+        return 5;
+    case platform::Error::Code::Failed:
+        return 51;
     }
     return 51;
 }

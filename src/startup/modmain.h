@@ -21,7 +21,8 @@ bool FileOp(const AppState &state, const QString &strOp, const QString &strSourc
 // for the modes "5" and "9" only, the record number `intParam`. It starts in the current directory
 // (gvRepPrg after start-up). Mode "0" runs hidden. Nothing for a mode outside "0" "2" "3" "5" "6" "7"
 // "8" "9".
-std::optional<platform::Command> companionCommand(const AppState &state, const QString &strMode, qint16 intParam);
+std::optional<platform::Command> companionCommand(
+    const AppState &state, const QString &strMode, qint16 intParam);
 
 // ShellWait: runs the companion program in a mode and waits, in the event loop, until it has ended:
 // first 500 ms, then as long as the process runs; there is no time limit. The process id is kept in

@@ -10,12 +10,30 @@ namespace {
 
 // Table order of the columns before the sub-groups (0 to 20) and after them (41 to 45).
 constexpr std::array<const char *, 21> leadingNames = {
-    "UTILISER", "DESC",    "FICHIER", "DATEEFF", "DATESTK", "CODEGRO",  "PASOBLIGER",
-    "CODEQDX",  "CODEUNI", "CODEACK", "CODEUAP", "COUTDE",  "COUTPCT",  "PCT1",
-    "PCT2",     "PCT3",    "DEPARTEM", "CH_DESC1", "CH_DESC2", "CH_COUT", "FOURNIS",
+    "UTILISER",
+    "DESC",
+    "FICHIER",
+    "DATEEFF",
+    "DATESTK",
+    "CODEGRO",
+    "PASOBLIGER",
+    "CODEQDX",
+    "CODEUNI",
+    "CODEACK",
+    "CODEUAP",
+    "COUTDE",
+    "COUTPCT",
+    "PCT1",
+    "PCT2",
+    "PCT3",
+    "DEPARTEM",
+    "CH_DESC1",
+    "CH_DESC2",
+    "CH_COUT",
+    "FOURNIS",
 };
-constexpr std::array<const char *, 5> trailingNames = {"DATEMISE", "PLUSDISPO", "LFAMILLE", "FICFAMILLE",
-                                                       "CATNO"};
+constexpr std::array<const char *, 5> trailingNames
+    = { "DATEMISE", "PLUSDISPO", "LFAMILLE", "FICFAMILLE", "CATNO" };
 static_assert(leadingNames.size() == Sgr1);
 static_assert(Sgr1 + 2 * subGroupCount == DateMise);
 static_assert(DateMise + int(trailingNames.size()) == fieldCount);
@@ -25,7 +43,7 @@ dbase::FieldInfo usualField(int position)
     const QString name = fieldName(position);
     if (position >= Sgr1 && position <= Sgr10Pct) {
         const bool percentage = (position - Sgr1) % 2 == 1;
-        return percentage ? dbase::FieldInfo{name, 'N', 5, 1} : dbase::FieldInfo{name, 'C', 9, 0};
+        return percentage ? dbase::FieldInfo { name, 'N', 5, 1 } : dbase::FieldInfo { name, 'C', 9, 0 };
     }
     switch (position) {
     case Utiliser:
@@ -35,35 +53,35 @@ dbase::FieldInfo usualField(int position)
     case ChCout:
     case PlusDispo:
     case LFamille:
-        return {name, 'L', 1, 0};
+        return { name, 'L', 1, 0 };
     case DateEff:
     case DateStk:
     case DateMise:
-        return {name, 'D', 8, 0};
+        return { name, 'D', 8, 0 };
     case Desc:
-        return {name, 'C', 40, 0};
+        return { name, 'C', 40, 0 };
     case Fichier:
     case FicFamille:
-        return {name, 'C', 8, 0};
+        return { name, 'C', 8, 0 };
     case CodeGro:
     case CodeQdx:
     case CodeUni:
     case CodeAck:
     case CodeUap:
-        return {name, 'C', 4, 0};
+        return { name, 'C', 4, 0 };
     case CoutDe:
-        return {name, 'N', 1, 0};
+        return { name, 'N', 1, 0 };
     case CoutPct:
     case Pct1:
     case Pct2:
     case Pct3:
-        return {name, 'N', 6, 2};
+        return { name, 'N', 6, 2 };
     case Departem:
-        return {name, 'C', 3, 0};
+        return { name, 'C', 3, 0 };
     case Fournis:
-        return {name, 'C', 25, 0};
+        return { name, 'C', 25, 0 };
     case Catno:
-        return {name, 'C', catnoMaxLength, 0};
+        return { name, 'C', catnoMaxLength, 0 };
     default:
         return {};
     }
@@ -122,16 +140,43 @@ QStringList addCatnoStatements()
 
 namespace catalist {
 
-QString fichierField() { return QStringLiteral("FICHIER"); }
-QString descField() { return QStringLiteral("DESC"); }
-QString utiliserField() { return QStringLiteral("UTILISER"); }
-QString dateEffField() { return QStringLiteral("DATEEFF"); }
-QString dateStkField() { return QStringLiteral("DATESTK"); }
-QString grField(int n) { return QStringLiteral("GR%1").arg(n); }
-QString grdField(int n) { return QStringLiteral("GRD%1").arg(n); }
-QString grlField(int n) { return QStringLiteral("GRL%1").arg(n); }
+QString fichierField()
+{
+    return QStringLiteral("FICHIER");
+}
+QString descField()
+{
+    return QStringLiteral("DESC");
+}
+QString utiliserField()
+{
+    return QStringLiteral("UTILISER");
+}
+QString dateEffField()
+{
+    return QStringLiteral("DATEEFF");
+}
+QString dateStkField()
+{
+    return QStringLiteral("DATESTK");
+}
+QString grField(int n)
+{
+    return QStringLiteral("GR%1").arg(n);
+}
+QString grdField(int n)
+{
+    return QStringLiteral("GRD%1").arg(n);
+}
+QString grlField(int n)
+{
+    return QStringLiteral("GRL%1").arg(n);
+}
 
-bool categoryUsed(const dbase::Value &gr) { return !gr.toString().trimmed().isEmpty(); }
+bool categoryUsed(const dbase::Value &gr)
+{
+    return !gr.toString().trimmed().isEmpty();
+}
 
 QString categoryCode(const dbase::Value &gr, const dbase::Value &grl)
 {
@@ -186,7 +231,10 @@ bool validCode(const QString &code)
 
 } // namespace
 
-QString catnoText(const dbase::Value &catno) { return catno.isNull() ? QString() : catno.toString(); }
+QString catnoText(const dbase::Value &catno)
+{
+    return catno.isNull() ? QString() : catno.toString();
+}
 
 bool catnoContains(const QString &catno, const QString &code)
 {
@@ -196,8 +244,8 @@ bool catnoContains(const QString &catno, const QString &code)
 platform::Result<QString> catnoAppend(const QString &catno, const QString &code)
 {
     if (!validCode(code))
-        return platform::makeError(platform::Error::Code::Invalid,
-                                   QStringLiteral("\"%1\" is no catalogue code").arg(code));
+        return platform::makeError(
+            platform::Error::Code::Invalid, QStringLiteral("\"%1\" is no catalogue code").arg(code));
     QString text = stripped(catno);
     if (!text.isEmpty() && !text.endsWith(separator))
         text += separator;
@@ -205,9 +253,9 @@ platform::Result<QString> catnoAppend(const QString &catno, const QString &code)
     text += separator;
     if (text.size() > catnoMaxLength)
         return platform::makeError(platform::Error::Code::Invalid,
-                                   QStringLiteral("catalogue %1 would make the membership text %2 characters long")
-                                       .arg(code)
-                                       .arg(text.size()));
+            QStringLiteral("catalogue %1 would make the membership text %2 characters long")
+                .arg(code)
+                .arg(text.size()));
     return text;
 }
 

@@ -20,11 +20,11 @@ namespace prixlist {
 // 46 columns; the layout the store system delivers stops after FICFAMILLE (45 columns).
 enum Position : int {
     Utiliser = 0, // logical: the list is activated; empty counts as false
-    Desc = 1,     // text: description, sort key of the price-list recordset
-    Fichier = 2,  // text: file code of the list
-    DateEff = 3,  // date of the list in the server's directory
-    DateStk = 4,  // date of the list installed in the store system
-    CodeGro = 5,  // text (4): group code, ties the list to catalogue categories
+    Desc = 1, // text: description, sort key of the price-list recordset
+    Fichier = 2, // text: file code of the list
+    DateEff = 3, // date of the list in the server's directory
+    DateStk = 4, // date of the list installed in the store system
+    CodeGro = 5, // text (4): group code, ties the list to catalogue categories
     PasObliger = 6,
     CodeQdx = 7,
     CodeUni = 8,
@@ -40,7 +40,7 @@ enum Position : int {
     ChDesc2 = 18,
     ChCout = 19,
     Fournis = 20, // text (25): supplier name
-    Sgr1 = 21,    // SGR1, SGR1PCT, SGR2, SGR2PCT ... SGR10PCT at 21 to 40
+    Sgr1 = 21, // SGR1, SGR1PCT, SGR2, SGR2PCT ... SGR10PCT at 21 to 40
     Sgr10Pct = 40,
     DateMise = 41,
     PlusDispo = 42,
@@ -49,13 +49,19 @@ enum Position : int {
     Catno = 45, // TEXT(254): catalogue membership
 };
 
-inline constexpr int fieldCount = 46;          // the current layout, CATNO included
+inline constexpr int fieldCount = 46; // the current layout, CATNO included
 inline constexpr int deliveredFieldCount = 45; // UTILISER to FICFAMILLE, without CATNO
 inline constexpr int subGroupCount = 10;
 
 // Position of SGRn and of SGRnPCT, n from 1 to 10.
-constexpr int subGroupPosition(int n) { return Sgr1 + 2 * (n - 1); }
-constexpr int subGroupPctPosition(int n) { return Sgr1 + 2 * (n - 1) + 1; }
+constexpr int subGroupPosition(int n)
+{
+    return Sgr1 + 2 * (n - 1);
+}
+constexpr int subGroupPctPosition(int n)
+{
+    return Sgr1 + 2 * (n - 1) + 1;
+}
 
 // The column name at a position ("UTILISER", "SGR3PCT", "CATNO"); empty outside 0 to 45.
 QString fieldName(int position);
@@ -81,8 +87,8 @@ namespace catalist {
 inline constexpr int categoryCount = 9;
 
 // Field names; CATALIST is read by name only, never by position.
-QString fichierField();  // catalogue code, at most 3 characters
-QString descField();     // description, sort key of the catalogue recordset
+QString fichierField(); // catalogue code, at most 3 characters
+QString descField(); // description, sort key of the catalogue recordset
 QString utiliserField(); // the catalogue is activated; empty counts as false
 QString dateEffField();
 QString dateStkField();

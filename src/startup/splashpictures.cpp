@@ -31,7 +31,7 @@ void drawEmblem(QPainter &painter, const QRectF &area, const QColor &accent)
                 painter.drawLine(QPointF(sheet.left() + 6, y), QPointF(sheet.right() - 6, y));
             }
             painter.drawLine(QPointF(sheet.left() + sheet.width() * 0.62, sheet.top() + 6),
-                             QPointF(sheet.left() + sheet.width() * 0.62, sheet.bottom() - 6));
+                QPointF(sheet.left() + sheet.width() * 0.62, sheet.bottom() - 6));
         }
     }
     QPainterPath tag;
@@ -78,13 +78,13 @@ QPixmap splashPicture(int number)
     title.setPixelSize(46);
     painter.setFont(title);
     painter.drawText(QRect(220, 60, 250, 60), Qt::AlignLeft | Qt::AlignVCenter,
-                     french ? QStringLiteral("Quelvaris") : QStringLiteral("Tornbelle"));
+        french ? QStringLiteral("Quelvaris") : QStringLiteral("Tornbelle"));
     QFont subtitle(QStringLiteral("Sans Serif"));
     subtitle.setPixelSize(15);
     painter.setFont(subtitle);
     painter.drawText(QRect(222, 120, 250, 60), Qt::AlignLeft | Qt::TextWordWrap,
-                     french ? QStringLiteral("Listes de prix et catalogues\ndes fournisseurs")
-                            : QStringLiteral("Suppliers' price lists\nand catalogues"));
+        french ? QStringLiteral("Listes de prix et catalogues\ndes fournisseurs")
+               : QStringLiteral("Suppliers' price lists\nand catalogues"));
     painter.setPen(QPen(QColor(255, 255, 255, 120), 2));
     painter.drawLine(20, 228, pictureWidth - 20, 228);
     return picture;

@@ -23,7 +23,10 @@ namespace {
 class SplashScope final
 {
 public:
-    explicit SplashScope(AppState &state) : m_state(state) { }
+    explicit SplashScope(AppState &state)
+        : m_state(state)
+    {
+    }
     ~SplashScope() { unload(); }
     SplashScope(const SplashScope &) = delete;
     SplashScope &operator=(const SplashScope &) = delete;
@@ -53,8 +56,8 @@ QString inFolder(const QString &folder, const QString &name)
 
 } // namespace
 
-StartOutcome Main(AppState &state, const QString &commandLine, const QString &programFolder,
-                  const StartHooks &hooks)
+StartOutcome Main(
+    AppState &state, const QString &commandLine, const QString &programFolder, const StartHooks &hooks)
 {
     Q_ASSERT(state.prompter && state.driveMap && state.programRunner && state.goReg);
 
@@ -101,7 +104,8 @@ StartOutcome Main(AppState &state, const QString &commandLine, const QString &pr
     state.gvRepPrg = state.gsDrive + QStringLiteral("\\PRG\\");
     int prompts = 0;
     while (!FileOp(state, QString(), state.gvRepPrg + QStringLiteral("MENU.EXE"), QString()) && prompts < 4) {
-        state.gsDrive = state.prompter->input(state.str(75), QString(), QStringLiteral("C:")).value_or(QString());
+        state.gsDrive
+            = state.prompter->input(state.str(75), QString(), QStringLiteral("C:")).value_or(QString());
         state.gvRepPrg = state.gsDrive + QStringLiteral("\\PRG\\");
         ++prompts;
     }
@@ -123,9 +127,8 @@ StartOutcome Main(AppState &state, const QString &commandLine, const QString &pr
     state.giInstal = qint16(MPDetectInstal(state).toInt());
 
     // 12. The price-list table's layout.
-    const auto convert = [&](bool blnConvert) {
-        return hooks.convert ? hooks.convert(state, blnConvert) : !blnConvert;
-    };
+    const auto convert
+        = [&](bool blnConvert) { return hooks.convert ? hooks.convert(state, blnConvert) : !blnConvert; };
     bool goOn = true;
     if (commandLine == QLatin1String("Convert"))
         goOn = convert(true);
@@ -141,7 +144,8 @@ StartOutcome Main(AppState &state, const QString &commandLine, const QString &pr
     if (!state.gbUpdateMode) {
         const QString companion = resources::CustomString(resources::hsCompanion);
         if (!FileOp(state, QString(), state.gvRepTravail + companion, QString()))
-            FileOp(state, QStringLiteral("COPY"), inFolder(programFolder, companion), state.gvRepTravail + companion);
+            FileOp(state, QStringLiteral("COPY"), inFolder(programFolder, companion),
+                state.gvRepTravail + companion);
         if (FileOp(state, QString(), state.gvRepTravail + companion, QString())) {
             if (ShellWait(state, QStringLiteral("0"), 0) == -1) {
                 state.prompter->message(state.str(78));

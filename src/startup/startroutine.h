@@ -25,8 +25,8 @@ struct StartHooks
 
 enum class StartOutcome {
     HandedOver, // MAIN.NEW was installed and started; nothing else ran
-    Ended,      // a step failed after its message, or the "Convert" run finished
-    Started,    // the main window is shown: run the event loop
+    Ended, // a step failed after its message, or the "Convert" run finished
+    Started, // the main window is shown: run the event loop
 };
 
 // The start routine. `commandLine` is the whole argument text, compared without trimming: "UPDATE" in
@@ -34,7 +34,7 @@ enum class StartOutcome {
 // else starts normally; a MAIN.NEW in `programFolder` (the program's own folder, a path of this
 // machine) turns any run into the hand-over. `state` must carry its prompter, drive map, program
 // runner and settings object.
-StartOutcome Main(AppState &state, const QString &commandLine, const QString &programFolder,
-                  const StartHooks &hooks);
+StartOutcome Main(
+    AppState &state, const QString &commandLine, const QString &programFolder, const StartHooks &hooks);
 
 } // namespace startup

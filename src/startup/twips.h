@@ -32,7 +32,7 @@ constexpr int twipsToPixels(int twips, double dotsPerInch)
 constexpr QRect twipsToPixels(int left, int top, int width, int height, double dotsPerInch)
 {
     return QRect(twipsToPixels(left, dotsPerInch), twipsToPixels(top, dotsPerInch),
-                 twipsToPixels(width, dotsPerInch), twipsToPixels(height, dotsPerInch));
+        twipsToPixels(width, dotsPerInch), twipsToPixels(height, dotsPerInch));
 }
 
 } // namespace startup

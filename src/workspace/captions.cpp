@@ -5,11 +5,11 @@ namespace workspace {
 namespace {
 CaptionRow text(const char *control, int string)
 {
-    return {QString::fromLatin1(control), CaptionRow::Target::Text, -1, string};
+    return { QString::fromLatin1(control), CaptionRow::Target::Text, -1, string };
 }
 CaptionRow tab(const char *strip, int index, int string)
 {
-    return {QString::fromLatin1(strip), CaptionRow::Target::Tab, index, string};
+    return { QString::fromLatin1(strip), CaptionRow::Target::Tab, index, string };
 }
 } // namespace
 
@@ -59,7 +59,7 @@ const std::vector<CaptionRow> &captionTable()
         text("lblAnnonceur", 118),
         text("lblSujet", 119),
         text("lblAttention", 89),
-        {QStringLiteral("cmdOK"), CaptionRow::Target::ToolTip, -1, 96},
+        { QStringLiteral("cmdOK"), CaptionRow::Target::ToolTip, -1, 96 },
         text("cmdOK", 96),
         text("lblMenu(0)", 120),
         text("lblMenu(1)", 121),

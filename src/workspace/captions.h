@@ -16,8 +16,8 @@ struct CaptionRow
     enum class Target { Text, ToolTip, Tab };
     QString control;
     Target target = Target::Text;
-    int tab = -1;     // for Target::Tab: the 0-based tab index
-    int string = -1;  // string n of the current language; -1 for the column header
+    int tab = -1; // for Target::Tab: the 0-based tab index
+    int string = -1; // string n of the current language; -1 for the column header
 };
 
 const std::vector<CaptionRow> &captionTable();

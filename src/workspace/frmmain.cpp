@@ -55,7 +55,11 @@ const QString closedRecordsetText = QStringLiteral("Operation is not allowed whe
 class NumberedError : public std::runtime_error
 {
 public:
-    NumberedError(int number, const QString &text) : std::runtime_error(text.toStdString()), m_number(number) { }
+    NumberedError(int number, const QString &text)
+        : std::runtime_error(text.toStdString())
+        , m_number(number)
+    {
+    }
     int number() const { return m_number; }
 
 private:
@@ -106,7 +110,7 @@ QString describe(const std::exception &e)
 QRect pixelRect(const TwipRect &r, double tppX, double tppY)
 {
     return QRect(twipsToPixels(r.left, tppX), twipsToPixels(r.top, tppY), twipsToPixels(r.width, tppX),
-                 twipsToPixels(r.height, tppY));
+        twipsToPixels(r.height, tppY));
 }
 
 int mouseMask(Qt::MouseButtons buttons)
@@ -127,16 +131,16 @@ struct StripPlace
     int button;
     int left;
 };
-constexpr StripPlace stripButtons[] = {{0, 360}, {1, 1320}, {4, 1320}, {2, 2280},
-                                       {6, 3240}, {5, 3240}, {3, 4200}};
+constexpr StripPlace stripButtons[]
+    = { { 0, 360 }, { 1, 1320 }, { 4, 1320 }, { 2, 2280 }, { 6, 3240 }, { 5, 3240 }, { 3, 4200 } };
 struct StripCaption
 {
     int label;
     int left;
     int width;
 };
-constexpr StripCaption stripCaptions[] = {{0, 135, 1095}, {1, 1215, 960}, {3, 2175, 855}, {4, 3135, 855},
-                                          {2, 4095, 855}};
+constexpr StripCaption stripCaptions[]
+    = { { 0, 135, 1095 }, { 1, 1215, 960 }, { 3, 2175, 855 }, { 4, 3135, 855 }, { 2, 4095, 855 } };
 
 // The tabbed area's pages begin under its tab row; the layout's tops count from the area's top.
 constexpr int infoTabRowTwips = 360;
@@ -144,7 +148,9 @@ constexpr int infoTabRowTwips = 360;
 } // namespace
 
 frmMain::frmMain(startup::AppState &state, FrmMainServices services, QWidget *parent)
-    : QWidget(parent), m_state(state), m_services(std::move(services))
+    : QWidget(parent)
+    , m_state(state)
+    , m_services(std::move(services))
 {
     setObjectName(QStringLiteral("frmMain"));
     buildStrip();
@@ -185,8 +191,8 @@ void frmMain::buildStrip()
         small.setPointSizeF(8); // the captions share the strip's narrow columns
         label->setFont(small);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        label->setGeometry(twipsToPixels(caption.left, tx), twipsToPixels(630, ty), twipsToPixels(caption.width, tx),
-                           twipsToPixels(255, ty));
+        label->setGeometry(twipsToPixels(caption.left, tx), twipsToPixels(630, ty),
+            twipsToPixels(caption.width, tx), twipsToPixels(255, ty));
         m_lblMenu[std::size_t(caption.label)] = label;
     }
 }
@@ -230,24 +236,25 @@ void frmMain::buildPanes()
         tree->setRootIsDecorated(false); // the list trees hold no children
         tree->setVisible(false);
         m_tvwList[std::size_t(i)] = tree;
-        connect(tree, &WorkspaceTree::mousePressed, this, [this](Qt::MouseButtons, const QPoint &) {
-            m_blnKeyNav = false;
-        });
-        connect(tree, &WorkspaceTree::mouseReleased, this, [this, i, tree](Qt::MouseButton, const QPoint &pos) {
-            // The node under the pointer becomes the selection and is loaded; over no node the
-            // selection stays and nothing is loaded.
-            QTreeWidgetItem *under = tree->itemAt(pos);
-            tree->setCurrentNode(under);
-            NodeClick(i, under);
-        });
+        connect(tree, &WorkspaceTree::mousePressed, this,
+            [this](Qt::MouseButtons, const QPoint &) { m_blnKeyNav = false; });
+        connect(
+            tree, &WorkspaceTree::mouseReleased, this, [this, i, tree](Qt::MouseButton, const QPoint &pos) {
+                // The node under the pointer becomes the selection and is loaded; over no node the
+                // selection stays and nothing is loaded.
+                QTreeWidgetItem *under = tree->itemAt(pos);
+                tree->setCurrentNode(under);
+                NodeClick(i, under);
+            });
         connect(tree, &WorkspaceTree::keyPressed, this, [this](int key) {
             if (key != Qt::Key_Space)
                 m_blnKeyNav = true;
         });
-        connect(tree, &QTreeWidget::currentItemChanged, this, [this, i](QTreeWidgetItem *current, QTreeWidgetItem *) {
-            if (m_blnKeyNav)
-                NodeClick(i, current);
-        });
+        connect(tree, &QTreeWidget::currentItemChanged, this,
+            [this, i](QTreeWidgetItem *current, QTreeWidgetItem *) {
+                if (m_blnKeyNav)
+                    NodeClick(i, current);
+            });
         connect(tree, &QTreeWidget::itemChanged, this, [this, i, tree](QTreeWidgetItem *item, int) {
             if (tree->takeUserToggle(item))
                 tvwList_NodeCheck(i, item);
@@ -267,19 +274,19 @@ void frmMain::buildPanes()
         tree->setVisible(false);
         m_tvwCat[std::size_t(i)] = tree;
         auto keyNav = std::make_shared<bool>(false);
-        connect(tree, &WorkspaceTree::mousePressed, this, [keyNav](Qt::MouseButtons, const QPoint &) {
-            *keyNav = false;
-        });
+        connect(tree, &WorkspaceTree::mousePressed, this,
+            [keyNav](Qt::MouseButtons, const QPoint &) { *keyNav = false; });
         connect(tree, &WorkspaceTree::keyPressed, this, [keyNav](int) { *keyNav = true; });
-        connect(tree, &WorkspaceTree::mouseReleased, this, [this, i, tree](Qt::MouseButton, const QPoint &pos) {
-            if (QTreeWidgetItem *under = tree->itemAt(pos))
-                tvwCat_NodeClick(i, under);
-        });
+        connect(
+            tree, &WorkspaceTree::mouseReleased, this, [this, i, tree](Qt::MouseButton, const QPoint &pos) {
+                if (QTreeWidgetItem *under = tree->itemAt(pos))
+                    tvwCat_NodeClick(i, under);
+            });
         connect(tree, &QTreeWidget::currentItemChanged, this,
-                [this, i, keyNav](QTreeWidgetItem *current, QTreeWidgetItem *) {
-                    if (*keyNav && current)
-                        tvwCat_NodeClick(i, current);
-                });
+            [this, i, keyNav](QTreeWidgetItem *current, QTreeWidgetItem *) {
+                if (*keyNav && current)
+                    tvwCat_NodeClick(i, current);
+            });
         connect(tree, &QTreeWidget::itemChanged, this, [this, i, tree](QTreeWidgetItem *item, int) {
             if (tree->takeUserToggle(item))
                 tvwCat_NodeCheck(i, item);
@@ -301,7 +308,7 @@ void frmMain::buildPanes()
     // Pane 2: the information area and its four pages.
     m_tbsInfo = new QTabWidget(m_picForm[2]);
     m_tbsInfo->setObjectName(QStringLiteral("tbsInfo"));
-    const char *pageNames[] = {"tabDownload", "tabConfiguration", "tabBulletins", "tabParts"};
+    const char *pageNames[] = { "tabDownload", "tabConfiguration", "tabBulletins", "tabParts" };
     for (const char *name : pageNames) {
         auto *page = new QWidget;
         page->setObjectName(QLatin1String(name));
@@ -313,10 +320,22 @@ void frmMain::buildPanes()
     m_lblRecherche->setObjectName(QStringLiteral("lblRecherche"));
 }
 
-QWidget *frmMain::downloadTab() const { return m_tbsInfo->widget(0); }
-QWidget *frmMain::configurationTab() const { return m_tbsInfo->widget(1); }
-QWidget *frmMain::bulletinsTab() const { return m_tbsInfo->widget(2); }
-QWidget *frmMain::partsTab() const { return m_tbsInfo->widget(3); }
+QWidget *frmMain::downloadTab() const
+{
+    return m_tbsInfo->widget(0);
+}
+QWidget *frmMain::configurationTab() const
+{
+    return m_tbsInfo->widget(1);
+}
+QWidget *frmMain::bulletinsTab() const
+{
+    return m_tbsInfo->widget(2);
+}
+QWidget *frmMain::partsTab() const
+{
+    return m_tbsInfo->widget(3);
+}
 
 void frmMain::setConfigPanel(ConfigPanel *panel)
 {
@@ -390,7 +409,7 @@ void frmMain::Form_Load()
         lngChange = 0;
         intListTab = 0;
         intCatTab = 0;
-        m_drag = SplitterDrag{};
+        m_drag = SplitterDrag {};
     });
     step([this] {
         const QCursor hand = resources::pointingHandCursor();
@@ -555,14 +574,15 @@ bool frmMain::event(QEvent *event)
 
 void frmMain::Form_Activate()
 {
-    const QRect work = m_services.workArea ? m_services.workArea()
+    const QRect work = m_services.workArea
+        ? m_services.workArea()
         : (screen() ? screen()->availableGeometry() : QRect(0, 0, 800, 600));
     m_tbsInfo->setCurrentIndex(0);
     QWidget *top = window();
     const QRect frame = top->frameGeometry();
     const QRect inner = top->geometry();
-    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                           frame.bottom() - inner.bottom());
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
+        frame.right() - inner.right(), frame.bottom() - inner.bottom());
     const QRect target = work.marginsRemoved(margins);
     if (top->isWindow() && target.isValid())
         top->setGeometry(target);
@@ -641,8 +661,8 @@ void frmMain::picForm_Resize(int index)
             return pixelRect(r, tx, ty);
         };
         const TwipRect config = m_layout.picConfig;
-        m_lblConfig1->setGeometry(inPage({config.left, 600, config.width, 300}));
-        m_lblRecherche->setGeometry(inPage({120, 600, m_layout.lstPiecesWidth, 345}));
+        m_lblConfig1->setGeometry(inPage({ config.left, 600, config.width, 300 }));
+        m_lblRecherche->setGeometry(inPage({ 120, 600, m_layout.lstPiecesWidth, 345 }));
         if (QWidget *panel = findChild<QWidget *>(QStringLiteral("picConfig"))) {
             auto *frame = panel->findChild<QWidget *>(QStringLiteral("picFrame"));
             if (frame)
@@ -662,7 +682,8 @@ void frmMain::picForm_Resize(int index)
         if (auto *rtx = findChild<QWidget *>(QStringLiteral("rtxBulletins")))
             rtx->resize(rtx->width(), twipsToPixels(m_layout.rtxBulletinsHeight, ty));
         if (auto *list = findChild<QWidget *>(QStringLiteral("lstPieces")))
-            list->resize(twipsToPixels(m_layout.lstPiecesWidth, tx), twipsToPixels(m_layout.lstPiecesHeight, ty));
+            list->resize(
+                twipsToPixels(m_layout.lstPiecesWidth, tx), twipsToPixels(m_layout.lstPiecesHeight, ty));
     }
     for (int i = 0; i < 2; ++i) {
         m_picSplitter[std::size_t(i)]->setGeometry(pixelRect(m_layout.bar[std::size_t(i)], tx, ty));
@@ -716,7 +737,8 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
         if (watched != m_picSplitter[std::size_t(i)])
             continue;
         const auto type = event->type();
-        if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove
+            && type != QEvent::MouseButtonRelease)
             break;
         auto *mouse = static_cast<QMouseEvent *>(event);
         const double x = mouse->position().x() * twipsPerPixelX();
@@ -953,7 +975,8 @@ void frmMain::MPCatalist()
     for (const QString &key : cataloguesToUpdate(records)) {
         QTreeWidgetItem *node = tvwCat(0)->nodeByKey(key);
         if (!node) {
-            showError(QStringLiteral("errCatalist:%1 %2").arg(35601).arg(QStringLiteral("Element not found")));
+            showError(
+                QStringLiteral("errCatalist:%1 %2").arg(35601).arg(QStringLiteral("Element not found")));
             return;
         }
         nodX = node;
@@ -1093,7 +1116,8 @@ void frmMain::rebuildLists()
         nodX = catalogues->addNode(leaf.node.key, leaf.node.text, leaf.node.colour, catalogue);
         catalogues->setPicture(nodX, sheet);
         catalogues->setColour(catalogue, wincolour::black);
-        catalogues->setPicture(catalogue, catalogue->isExpanded() ? pictureIcon(TreePicture::OpenBook) : closedBook);
+        catalogues->setPicture(
+            catalogue, catalogue->isExpanded() ? pictureIcon(TreePicture::OpenBook) : closedBook);
     }
 
     rs.moveFirst();
@@ -1150,14 +1174,16 @@ void frmMain::NodeClick(int Index, QTreeWidgetItem *Node)
 
     const QString code = fieldText(rs.value(px::CodeGro));
     m_lblRecherche->setText(m_state.str(28) + QLatin1Char('-')
-                            + (code.isEmpty() ? QString(4, QLatin1Char(' ')) : code.rightJustified(4)));
+        + (code.isEmpty() ? QString(4, QLatin1Char(' ')) : code.rightJustified(4)));
 
     if (rs.value(px::CoutDe).toDouble() == 0.0) {
         auto written = rs.setValue(px::CoutDe, dbase::Value(3));
         if (written)
             written = rs.update();
         if (!written) {
-            showError(QStringLiteral("errNodeclick: %1 %2").arg(startup::errorNumber(written.error())).arg(written.error().message));
+            showError(QStringLiteral("errNodeclick: %1 %2")
+                          .arg(startup::errorNumber(written.error()))
+                          .arg(written.error().message));
         }
         emit currentListChanged();
     }

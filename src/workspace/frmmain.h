@@ -32,10 +32,10 @@ struct CatalogueRecord;
 // (and is tested) before its neighbours exist.
 struct FrmMainServices
 {
-    std::function<void()> setupEnv;      // reads the local data versions into the download choices
+    std::function<void()> setupEnv; // reads the local data versions into the download choices
     std::function<void()> setupBulletin; // loads the advertisers' bulletins
-    std::function<void()> saveSettings;  // writes the nine settings (at unload)
-    std::function<void()> closeData;     // closes the shared recordsets and connections (at unload)
+    std::function<void()> saveSettings; // writes the nine settings (at unload)
+    std::function<void()> closeData; // closes the shared recordsets and connections (at unload)
     // The full table conversion; it announces itself, rewrites PRIXLIST and ends the program.
     std::function<void()> fullConversion;
     // Ends the program at once (a failed unload, an operation on a closed price-list recordset).
@@ -48,11 +48,11 @@ struct FrmMainServices
 
     // The commands of the button strip that live in other subsystems. Each runs to its end before
     // the strip gives the focus back to the visible list tree.
-    std::function<void()> mpActivate;      // picMenu(1): activates the ticked lists
-    std::function<void()> mpDesactivate;   // picMenu(4): deactivates the ticked lists or catalogues
-    std::function<void()> menuAssocier;    // picMenu(5) and picMenu(6): associate or dissociate
+    std::function<void()> mpActivate; // picMenu(1): activates the ticked lists
+    std::function<void()> mpDesactivate; // picMenu(4): deactivates the ticked lists or catalogues
+    std::function<void()> menuAssocier; // picMenu(5) and picMenu(6): associate or dissociate
     std::function<void()> showPartsDialog; // picMenu(2): the part-number change dialog, modal
-    std::function<void()> showOptions;     // picMenu(3): the options dialog, modal
+    std::function<void()> showOptions; // picMenu(3): the options dialog, modal
 };
 
 // The program's working window: the button strip Picture1, the price-list trees (pane 0), the
@@ -129,15 +129,15 @@ public:
     void MenuSelectByName();
 
     // ---- Shared fields (read and written by the panel, activation and the transfer) ----
-    qint32 lngChange = 0;     // pending edit: 0 none, 1 the current list edited, 3 activations
-    QString strActiveTree;    // "tvwList" or "tvwCat": the kind of tree that last got the focus
-    qint32 intListTab = 0;    // the list tree shown, 0 to 3
-    qint32 intCatTab = 0;     // the catalogue tree shown, 0 or 1
+    qint32 lngChange = 0; // pending edit: 0 none, 1 the current list edited, 3 activations
+    QString strActiveTree; // "tvwList" or "tvwCat": the kind of tree that last got the focus
+    qint32 intListTab = 0; // the list tree shown, 0 to 3
+    qint32 intCatTab = 0; // the catalogue tree shown, 0 or 1
     qint32 lngCatChecked = 0; // ticked catalogue-tree nodes
-    qint32 lngSelList = 0;    // 1-based node of the shown list tree a rebuild re-selects; 0 none
-    qint32 lngSelCat = 0;     // 1-based node of tvwCat(0) a rebuild re-selects; 0 none
-    qint32 glListCount = 0;   // price lists at the last rebuild
-    qint32 glListPos = 0;     // the list position last read from a node key
+    qint32 lngSelList = 0; // 1-based node of the shown list tree a rebuild re-selects; 0 none
+    qint32 lngSelCat = 0; // 1-based node of tvwCat(0) a rebuild re-selects; 0 none
+    qint32 glListCount = 0; // price lists at the last rebuild
+    qint32 glListPos = 0; // the list position last read from a node key
     QTreeWidgetItem *nodX = nullptr; // the node last added or looked up
 
     // ---- Controls ----
@@ -208,15 +208,15 @@ private:
     ConfigPanel *m_configPanel = nullptr;
 
     QWidget *m_picture1 = nullptr;
-    std::array<QWidget *, 7> m_picMenu{};
-    std::array<QLabel *, 5> m_lblMenu{};
-    std::array<QWidget *, 3> m_picForm{};
-    std::array<QWidget *, 2> m_picSplitter{};
+    std::array<QWidget *, 7> m_picMenu {};
+    std::array<QLabel *, 5> m_lblMenu {};
+    std::array<QWidget *, 3> m_picForm {};
+    std::array<QWidget *, 2> m_picSplitter {};
     QTabWidget *m_tbsList = nullptr;
     QTabWidget *m_tbsCat = nullptr;
     QTabWidget *m_tbsInfo = nullptr;
-    std::array<WorkspaceTree *, 4> m_tvwList{};
-    std::array<WorkspaceTree *, 2> m_tvwCat{};
+    std::array<WorkspaceTree *, 4> m_tvwList {};
+    std::array<WorkspaceTree *, 2> m_tvwCat {};
     QWidget *m_picTvw = nullptr;
     QLabel *m_lblTvw = nullptr;
     QLabel *m_lblConfig1 = nullptr;

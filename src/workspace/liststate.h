@@ -11,9 +11,9 @@ namespace workspace {
 namespace wincolour {
 constexpr std::uint32_t black = 0x000000;
 constexpr std::uint32_t notActivated = 0x808080; // grey
-constexpr std::uint32_t toCome = 0x0000C0;       // red 192
-constexpr std::uint32_t toUpdate = 0x4040A0;     // red 160, green 64, blue 64
-constexpr std::uint32_t current = 0x800002;      // red 2, blue 128
+constexpr std::uint32_t toCome = 0x0000C0; // red 192
+constexpr std::uint32_t toUpdate = 0x4040A0; // red 160, green 64, blue 64
+constexpr std::uint32_t current = 0x800002; // red 2, blue 128
 constexpr std::uint32_t paneBackground = 0xE0E0E0;
 constexpr std::uint32_t transparentKey = 0xFF00FF; // magenta, the pictures' transparent colour
 } // namespace wincolour

@@ -29,8 +29,8 @@ void setSize(int &field, int value)
 
 std::int16_t saturate16(long long value)
 {
-    return std::int16_t(std::clamp<long long>(value, std::numeric_limits<std::int16_t>::min(),
-                                              std::numeric_limits<std::int16_t>::max()));
+    return std::int16_t(std::clamp<long long>(
+        value, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
 }
 
 // Puts a released bar back within [low, high]; what it is moved back comes off the drag's delta.
@@ -118,13 +118,13 @@ PaneContents paneContents(int index, int paneWidth, int paneHeight)
 {
     PaneContents c;
     if (index == 2) {
-        c.tabStrip = {0, 0, paneWidth, paneHeight + 40};
+        c.tabStrip = { 0, 0, paneWidth, paneHeight + 40 };
         return c;
     }
-    c.tabStrip = {0, 0, paneWidth, std::max(0, paneHeight - 5)};
-    c.trees = {120, 720, std::max(0, c.tabStrip.width - 120 - 120), std::max(0, paneHeight - 720 - 120)};
+    c.tabStrip = { 0, 0, paneWidth, std::max(0, paneHeight - 5) };
+    c.trees = { 120, 720, std::max(0, c.tabStrip.width - 120 - 120), std::max(0, paneHeight - 720 - 120) };
     if (index == 0)
-        c.header = {120, 480, c.trees.width, 225};
+        c.header = { 120, 480, c.trees.width, 225 };
     return c;
 }
 

@@ -27,18 +27,19 @@ int pixelsToTwips(double pixels, double twipsPerPixel);
 struct PaneLayout
 {
     // Read from the window.
-    int innerWidth = 0;  // W
+    int innerWidth = 0; // W
     int innerHeight = 0; // H
-    int outerWidth = 0;  // the drag limits compare with the window's outer size
+    int outerWidth = 0; // the drag limits compare with the window's outer size
     int outerHeight = 0;
     int twipsPerPixelY = 15;
     int picFrameWidth = 0; // the configuration frame's own width
 
-    TwipRect picture1{0, 0, 0, 855};
-    std::array<TwipRect, 3> pane{TwipRect{0, 840, 0, 0}, TwipRect{0, 840, 0, 0}, TwipRect{0, 0, 0, 0}};
-    std::array<TwipRect, 2> bar{TwipRect{0, 840, 85, 0}, TwipRect{0, 0, 0, 85}};
+    TwipRect picture1 { 0, 0, 0, 855 };
+    std::array<TwipRect, 3> pane { TwipRect { 0, 840, 0, 0 }, TwipRect { 0, 840, 0, 0 },
+        TwipRect { 0, 0, 0, 0 } };
+    std::array<TwipRect, 2> bar { TwipRect { 0, 840, 85, 0 }, TwipRect { 0, 0, 0, 85 } };
 
-    TwipRect picConfig{120, 1200, 0, 0}; // on the configuration tab
+    TwipRect picConfig { 120, 1200, 0, 0 }; // on the configuration tab
     int picFrameLeft = 120;
     int rtxBulletinsHeight = 0;
     int lstPiecesWidth = 0;
@@ -62,8 +63,8 @@ double heightFraction(const PaneLayout &layout);
 struct PaneContents
 {
     TwipRect tabStrip;
-    TwipRect trees;     // every tree of the pane shares this rectangle
-    TwipRect header;    // pane 0 only: the column header strip
+    TwipRect trees; // every tree of the pane shares this rectangle
+    TwipRect header; // pane 0 only: the column header strip
 };
 PaneContents paneContents(int index, int paneWidth, int paneHeight);
 

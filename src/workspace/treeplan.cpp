@@ -68,7 +68,7 @@ ListTreePlan planListTrees(const std::vector<ListRecord> &records, const QDate &
             ListNode leaf = node;
             leaf.key = leafKey(position, counter++);
             leaf.ticked = false;
-            plan.leaves.push_back({catalogueKey(code), std::move(leaf)});
+            plan.leaves.push_back({ catalogueKey(code), std::move(leaf) });
         }
     }
     return plan;
@@ -80,8 +80,8 @@ CatalogueTreePlan planCatalogueTrees(const std::vector<CatalogueRecord> &records
     for (const CatalogueRecord &record : records) {
         if (record.code.isEmpty())
             continue;
-        CatalogueNode node{catalogueKey(record.code), record.desc,
-                           record.activated ? wincolour::current : wincolour::notActivated};
+        CatalogueNode node { catalogueKey(record.code), record.desc,
+            record.activated ? wincolour::current : wincolour::notActivated };
         plan.trees[record.activated ? 0 : 1].push_back(std::move(node));
     }
     return plan;

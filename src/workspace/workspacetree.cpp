@@ -9,7 +9,8 @@
 
 namespace workspace {
 
-WorkspaceTree::WorkspaceTree(QWidget *parent) : QTreeWidget(parent)
+WorkspaceTree::WorkspaceTree(QWidget *parent)
+    : QTreeWidget(parent)
 {
     setColumnCount(1);
     setHeaderHidden(true);
@@ -30,7 +31,7 @@ void WorkspaceTree::clearNodes()
 
 QTreeWidgetItem *WorkspaceTree::makeNode(const QString &key, const QString &text, std::uint32_t colour)
 {
-    auto *item = new QTreeWidgetItem(QStringList{text});
+    auto *item = new QTreeWidgetItem(QStringList { text });
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setData(0, KeyRole, key);
     item->setData(0, ColourRole, uint(colour));
@@ -46,8 +47,8 @@ void WorkspaceTree::index(QTreeWidgetItem *item)
     m_byKey.insert(key(item), item);
 }
 
-QTreeWidgetItem *WorkspaceTree::addNode(const QString &key, const QString &text, std::uint32_t colour,
-                                        QTreeWidgetItem *parent)
+QTreeWidgetItem *WorkspaceTree::addNode(
+    const QString &key, const QString &text, std::uint32_t colour, QTreeWidgetItem *parent)
 {
     const QSignalBlocker guard(this);
     QTreeWidgetItem *item = makeNode(key, text, colour);

@@ -25,8 +25,8 @@ public:
     // Removes every node.
     void clearNodes();
     // Adds a node at the end of the top level, or as the last child of parent.
-    QTreeWidgetItem *addNode(const QString &key, const QString &text, std::uint32_t colour,
-                             QTreeWidgetItem *parent = nullptr);
+    QTreeWidgetItem *addNode(
+        const QString &key, const QString &text, std::uint32_t colour, QTreeWidgetItem *parent = nullptr);
     // Adds many top-level nodes at once (the rebuild's bulk path).
     void addTopLevelNodes(const QList<QTreeWidgetItem *> &items);
     static QTreeWidgetItem *makeNode(const QString &key, const QString &text, std::uint32_t colour);

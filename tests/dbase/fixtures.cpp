@@ -6,8 +6,8 @@
 
 namespace fixtures {
 
-QByteArray tableBytes(const std::vector<Field> &fields, const std::vector<std::vector<QByteArray>> &rows,
-                      unsigned char version)
+QByteArray tableBytes(
+    const std::vector<Field> &fields, const std::vector<std::vector<QByteArray>> &rows, unsigned char version)
 {
     int recordLength = 1;
     for (const Field &field : fields)
@@ -51,22 +51,28 @@ QByteArray tableBytes(const std::vector<Field> &fields, const std::vector<std::v
 
 std::vector<Field> priceListFields()
 {
-    return {{"UTILISER", 'L', 1}, {"DESC", 'C', 20},       {"FICHIER", 'C', 3}, {"DATEEFF", 'D', 8},
-            {"CODEGRO", 'C', 4},  {"PASOBLIGER", 'L', 1}, {"COUTDE", 'N', 1},  {"PCT1", 'N', 6, 2}};
+    return { { "UTILISER", 'L', 1 }, { "DESC", 'C', 20 }, { "FICHIER", 'C', 3 }, { "DATEEFF", 'D', 8 },
+        { "CODEGRO", 'C', 4 }, { "PASOBLIGER", 'L', 1 }, { "COUTDE", 'N', 1 }, { "PCT1", 'N', 6, 2 } };
 }
 
 std::vector<std::vector<QByteArray>> priceListRows()
 {
     return {
-        {"T", "Zinc", "10", "20240101", "AB", "F", "1", "12.50"},
-        {"F", "alpha", "11", "", "AB", "T", "2", ""},
-        {"T", "\xC9" "crous", "12", "20231231", "CD", "F", "3", "-1.25"},
-        {"*", "T", "Deleted", "13", "20240101", "AB", "F", "1", "1.00"},
-        {"T", "Alpha", "14", "20240202", "ab ", "?", "3", "0.00"},
-        {" ", "", "15", "", "", "F", "", ""},
+        { "T", "Zinc", "10", "20240101", "AB", "F", "1", "12.50" },
+        { "F", "alpha", "11", "", "AB", "T", "2", "" },
+        { "T",
+            "\xC9"
+            "crous",
+            "12", "20231231", "CD", "F", "3", "-1.25" },
+        { "*", "T", "Deleted", "13", "20240101", "AB", "F", "1", "1.00" },
+        { "T", "Alpha", "14", "20240202", "ab ", "?", "3", "0.00" },
+        { " ", "", "15", "", "", "F", "", "" },
     };
 }
 
-QByteArray priceListBytes() { return tableBytes(priceListFields(), priceListRows()); }
+QByteArray priceListBytes()
+{
+    return tableBytes(priceListFields(), priceListRows());
+}
 
 } // namespace fixtures

@@ -20,10 +20,10 @@ struct Field
 // A table file built byte by byte, not by the library: each row gives its fields' texts, padded
 // here (numbers to the right, the rest to the left); a row whose first text is "*" is deleted.
 QByteArray tableBytes(const std::vector<Field> &fields, const std::vector<std::vector<QByteArray>> &rows,
-                      unsigned char version = 0x03);
+    unsigned char version = 0x03);
 
-using testsupport::writeFile;
 using testsupport::readFile;
+using testsupport::writeFile;
 
 // A small price-list table: UTILISER L, DESC C20, FICHIER C3, DATEEFF D, CODEGRO C4,
 // PASOBLIGER L, COUTDE N1, PCT1 N6.2. Rows (table order):

@@ -24,20 +24,30 @@
 #include <shapefil.h>
 
 #include <optional>
+#include <ostream>
 #include <tuple>
 #include <utility>
-#include <ostream>
 #include <vector>
 
 namespace dbase {
 static void PrintTo(const Value &value, std::ostream *os)
 {
     switch (value.type()) {
-    case Value::Type::Null: *os << "Null"; break;
-    case Value::Type::Text: *os << '"' << value.toString().toStdString() << '"'; break;
-    case Value::Type::Number: *os << value.toDouble(); break;
-    case Value::Type::Logical: *os << (value.toBool() ? "True" : "False"); break;
-    case Value::Type::Date: *os << value.toDate().toString(Qt::ISODate).toStdString(); break;
+    case Value::Type::Null:
+        *os << "Null";
+        break;
+    case Value::Type::Text:
+        *os << '"' << value.toString().toStdString() << '"';
+        break;
+    case Value::Type::Number:
+        *os << value.toDouble();
+        break;
+    case Value::Type::Logical:
+        *os << (value.toBool() ? "True" : "False");
+        break;
+    case Value::Type::Date:
+        *os << value.toDate().toString(Qt::ISODate).toStdString();
+        break;
     }
 }
 } // namespace dbase
@@ -53,7 +63,8 @@ const QString peersDir = QStringLiteral(TESTDATA_DIR "/peers");
 
 // ---- the rows of the fixtures that make_xbase_fixtures.pl writes
 
-const char fixtureLayout[] = "NAME:C:24:0,QTY:N:6:0,PRICE:N:10:2,RATE:F:12:4,ACTIVE:L:1:0,SINCE:D:8:0,NOTES:M:10:0";
+const char fixtureLayout[]
+    = "NAME:C:24:0,QTY:N:6:0,PRICE:N:10:2,RATE:F:12:4,ACTIVE:L:1:0,SINCE:D:8:0,NOTES:M:10:0";
 
 QString linesMemo(const char *format, int count, int digits = 3)
 {
@@ -68,11 +79,11 @@ std::vector<Row> fixtureRows()
 {
     const Value null;
     return {
-        {"Étagère à clés", 42, 1234.5, -0.125, true, QDate(2004, 3, 2), "Première ligne\r\nseconde ligne"},
-        {null, null, null, null, null, null, null},
-        {"  O'Neil \"x\" 50%", -7, 0, 1000, false, QDate(1999, 12, 31),
-         linesMemo("Ligne %1: pièce de rechange\r\n", 40)},
-        {"Dernière", 999999, -999999.99, 0.0001, null, QDate(2000, 2, 29), null},
+        { "Étagère à clés", 42, 1234.5, -0.125, true, QDate(2004, 3, 2), "Première ligne\r\nseconde ligne" },
+        { null, null, null, null, null, null, null },
+        { "  O'Neil \"x\" 50%", -7, 0, 1000, false, QDate(1999, 12, 31),
+            linesMemo("Ligne %1: pièce de rechange\r\n", 40) },
+        { "Dernière", 999999, -999999.99, 0.0001, null, QDate(2000, 2, 29), null },
     };
 }
 
@@ -124,7 +135,10 @@ QString layoutOf(const dbase::Recordset &rs)
     QStringList parts;
     for (int i = 0; i < rs.fieldCount(); ++i) {
         const FieldInfo &f = rs.field(i);
-        parts << QStringLiteral("%1:%2:%3:%4").arg(f.name, QChar::fromLatin1(f.type)).arg(f.length).arg(f.decimals);
+        parts << QStringLiteral("%1:%2:%3:%4")
+                     .arg(f.name, QChar::fromLatin1(f.type))
+                     .arg(f.length)
+                     .arg(f.decimals);
     }
     return parts.join(QLatin1Char(','));
 }
@@ -142,7 +156,7 @@ void expectRows(const std::vector<Row> &actual, const std::vector<Row> &expected
 // ---- the common text form of a table (see data/peers/dump_dbfread.py)
 
 enum class Form {
-    Full,     // python3-dbfread and DBD::XBase: every field, text without trailing blanks
+    Full, // python3-dbfread and DBD::XBase: every field, text without trailing blanks
     Shapelib, // shapelib trims text on both sides and reads no memo
 };
 
@@ -174,10 +188,14 @@ QString showValue(const FieldInfo &field, const Value &value, Form form)
         return QStringLiteral("<null>");
     switch (field.type) {
     case 'N':
-    case 'F': return QString::asprintf("%.4f", value.toDouble());
-    case 'L': return value.toBool() ? QStringLiteral("T") : QStringLiteral("F");
-    case 'D': return value.toDate().toString(Qt::ISODate);
-    default: return escape(value.toString());
+    case 'F':
+        return QString::asprintf("%.4f", value.toDouble());
+    case 'L':
+        return value.toBool() ? QStringLiteral("T") : QStringLiteral("F");
+    case 'D':
+        return value.toDate().toString(Qt::ISODate);
+    default:
+        return escape(value.toString());
     }
 }
 
@@ -198,7 +216,7 @@ std::vector<FieldInfo> parseLayout(const QString &layout)
     std::vector<FieldInfo> fields;
     for (const QString &part : layout.split(QLatin1Char(','))) {
         const QStringList bits = part.split(QLatin1Char(':'));
-        fields.push_back({bits[0], char(bits[1].at(0).toLatin1()), bits[2].toInt(), bits[3].toInt()});
+        fields.push_back({ bits[0], char(bits[1].at(0).toLatin1()), bits[2].toInt(), bits[3].toInt() });
     }
     return fields;
 }
@@ -234,8 +252,10 @@ ToolRun runTool(const QString &program, const QStringList &arguments)
 const QString &pythonWithDbfread()
 {
     static const QString found = [] {
-        for (const QString &candidate : {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable(QStringLiteral("python3"))}) {
-            if (!candidate.isEmpty() && runTool(candidate, {QStringLiteral("-c"), QStringLiteral("import dbfread")}).ok)
+        for (const QString &candidate : { QStringLiteral("/usr/bin/python3"),
+                 QStandardPaths::findExecutable(QStringLiteral("python3")) }) {
+            if (!candidate.isEmpty()
+                && runTool(candidate, { QStringLiteral("-c"), QStringLiteral("import dbfread") }).ok)
                 return candidate;
         }
         return QString();
@@ -247,7 +267,8 @@ const QString &perlWithXBase()
 {
     static const QString found = [] {
         const QString perl = QStandardPaths::findExecutable(QStringLiteral("perl"));
-        if (!perl.isEmpty() && runTool(perl, {QStringLiteral("-MXBase"), QStringLiteral("-e"), QStringLiteral("1")}).ok)
+        if (!perl.isEmpty()
+            && runTool(perl, { QStringLiteral("-MXBase"), QStringLiteral("-e"), QStringLiteral("1") }).ok)
             return perl;
         return QString();
     }();
@@ -282,12 +303,14 @@ std::optional<Dump> parseDump(const ToolRun &run, const char *tool)
 
 std::optional<Dump> dumpWithDbfread(const QString &path)
 {
-    return parseDump(runTool(pythonWithDbfread(), {peersDir + QStringLiteral("/dump_dbfread.py"), path}), "dbfread");
+    return parseDump(
+        runTool(pythonWithDbfread(), { peersDir + QStringLiteral("/dump_dbfread.py"), path }), "dbfread");
 }
 
 std::optional<Dump> dumpWithXBase(const QString &path)
 {
-    return parseDump(runTool(perlWithXBase(), {peersDir + QStringLiteral("/dump_xbase.pl"), path}), "DBD::XBase");
+    return parseDump(
+        runTool(perlWithXBase(), { peersDir + QStringLiteral("/dump_xbase.pl"), path }), "DBD::XBase");
 }
 
 // Windows-1252 as shapelib hands it back, raw; the tests' texts use Latin-1 letters and the euro.
@@ -328,10 +351,14 @@ std::optional<Dump> dumpWithShapelib(const QString &path)
         int decimals = 0;
         DBFGetFieldInfo(dbf, i, name, &width, &decimals);
         types.push_back(DBFGetNativeFieldType(dbf, i));
-        layout << QStringLiteral("%1:%2:%3:%4").arg(QString::fromLatin1(name), QChar::fromLatin1(types.back())).arg(width).arg(decimals);
+        layout << QStringLiteral("%1:%2:%3:%4")
+                      .arg(QString::fromLatin1(name), QChar::fromLatin1(types.back()))
+                      .arg(width)
+                      .arg(decimals);
     }
     dump.header = QStringLiteral("version=0x%1 fields=%2")
-                      .arg(QString::number(version, 16).toUpper().rightJustified(2, QLatin1Char('0')), layout.join(QLatin1Char(',')));
+                      .arg(QString::number(version, 16).toUpper().rightJustified(2, QLatin1Char('0')),
+                          layout.join(QLatin1Char(',')));
     for (int r = 0; r < DBFGetRecordCount(dbf); ++r) {
         if (DBFIsRecordDeleted(dbf, r))
             continue;
@@ -355,9 +382,13 @@ std::optional<Dump> dumpWithShapelib(const QString &path)
             else if (type == 'N' || type == 'F')
                 shown << QString::asprintf("%.4f", DBFReadDoubleAttribute(dbf, r, i));
             else if (type == 'L')
-                shown << (QByteArray("TtYy").contains(*DBFReadLogicalAttribute(dbf, r, i)) ? QStringLiteral("T") : QStringLiteral("F"));
+                shown << (QByteArray("TtYy").contains(*DBFReadLogicalAttribute(dbf, r, i))
+                        ? QStringLiteral("T")
+                        : QStringLiteral("F"));
             else if (type == 'D')
-                shown << QDate::fromString(QString::fromLatin1(DBFReadStringAttribute(dbf, r, i)), QStringLiteral("yyyyMMdd")).toString(Qt::ISODate);
+                shown << QDate::fromString(
+                    QString::fromLatin1(DBFReadStringAttribute(dbf, r, i)), QStringLiteral("yyyyMMdd"))
+                             .toString(Qt::ISODate);
             else
                 shown << QStringLiteral("?%1").arg(QChar::fromLatin1(type));
         }
@@ -380,8 +411,9 @@ struct WrittenTable
 // Builds the tables in `dir` through statements and recordset edits, as the program does.
 std::vector<WrittenTable> writeTables(const QTemporaryDir &dir)
 {
-    copyInto(dir, {QStringLiteral("Xb3Memo.dbf"), QStringLiteral("Xb3Memo.dbt"), QStringLiteral("Xb4Memo.DBF"),
-                   QStringLiteral("XB4MEMO.DBT")});
+    copyInto(dir,
+        { QStringLiteral("Xb3Memo.dbf"), QStringLiteral("Xb3Memo.dbt"), QStringLiteral("Xb4Memo.DBF"),
+            QStringLiteral("XB4MEMO.DBT") });
     std::vector<WrittenTable> tables;
     auto connection = connectTo(dir.path());
     if (!connection)
@@ -391,8 +423,8 @@ std::vector<WrittenTable> writeTables(const QTemporaryDir &dir)
 
     // Copies with every field type, then one edited row (its memo outgrows its block) and two
     // new rows, one of them all Null.
-    for (const auto &[source, copy, what] : {std::tuple{"XB3MEMO", "OURIII", "dBASE III copy, edited"},
-                                             std::tuple{"xb4memo.dbf", "OURIV", "dBASE IV copy, edited"}}) {
+    for (const auto &[source, copy, what] : { std::tuple { "XB3MEMO", "OURIII", "dBASE III copy, edited" },
+             std::tuple { "xb4memo.dbf", "OURIV", "dBASE IV copy, edited" } }) {
         execute(*connection, (QByteArray("SELECT * INTO ") + copy + " FROM " + source).constData());
         auto rs = openTable(*connection, QString::fromLatin1(copy));
         if (!rs)
@@ -401,8 +433,8 @@ std::vector<WrittenTable> writeTables(const QTemporaryDir &dir)
         EXPECT_TRUE(rs->setValue(QStringLiteral("QTY"), Value(43)));
         EXPECT_TRUE(rs->setValue(QStringLiteral("NOTES"), Value(longMemo)));
         EXPECT_TRUE(rs->update());
-        const Row added = {"Ajouté € 5", 5, 2.25, 0.5, false, QDate(2024, 1, 31), "memo ajouté"};
-        for (const Row &row : {added, Row(7, null)}) {
+        const Row added = { "Ajouté € 5", 5, 2.25, 0.5, false, QDate(2024, 1, 31), "memo ajouté" };
+        for (const Row &row : { added, Row(7, null) }) {
             EXPECT_TRUE(rs->addNew());
             for (int i = 0; i < int(row.size()); ++i)
                 EXPECT_TRUE(rs->setValue(i, row[size_t(i)])) << i;
@@ -414,7 +446,7 @@ std::vector<WrittenTable> writeTables(const QTemporaryDir &dir)
         rows[0][6] = Value(longMemo);
         rows.push_back(added);
         rows.push_back(Row(7, null));
-        tables.push_back({what, QString::fromLatin1(copy), QString::fromLatin1(fixtureLayout), rows});
+        tables.push_back({ what, QString::fromLatin1(copy), QString::fromLatin1(fixtureLayout), rows });
     }
 
     // The price-list conversion's sequence: an empty copy of the layout, a new text column, the
@@ -431,12 +463,12 @@ std::vector<WrittenTable> writeTables(const QTemporaryDir &dir)
     for (Row &row : wide)
         row.push_back(null);
     wide[0][7] = Value("12;7;");
-    tables.push_back({"empty copy, added column, rows inserted", QStringLiteral("WIDE"),
-                      QString::fromLatin1(fixtureLayout) + QStringLiteral(",CATNO:C:254:0"), wide});
+    tables.push_back({ "empty copy, added column, rows inserted", QStringLiteral("WIDE"),
+        QString::fromLatin1(fixtureLayout) + QStringLiteral(",CATNO:C:254:0"), wide });
 
     // A new table of text columns, as the part-number change dialog makes.
     execute(*connection, "CREATE TABLE ATREMPLA (ORI TEXT(15), NEW TEXT(15))");
-    const std::vector<Row> replacements = {{"AB-123", "AB-124"}, {"ÉCROU 8 €", null}, {"", "X"}};
+    const std::vector<Row> replacements = { { "AB-123", "AB-124" }, { "ÉCROU 8 €", null }, { "", "X" } };
     if (auto rs = openTable(*connection, QStringLiteral("ATREMPLA"))) {
         for (const Row &row : replacements) {
             EXPECT_TRUE(rs->addNew());
@@ -447,8 +479,8 @@ std::vector<WrittenTable> writeTables(const QTemporaryDir &dir)
     }
     std::vector<Row> replacementsRead = replacements;
     replacementsRead[2][0] = null; // an empty text stores blanks, which read as Null
-    tables.push_back({"CREATE TABLE and new rows", QStringLiteral("ATREMPLA"), QStringLiteral("ORI:C:15:0,NEW:C:15:0"),
-                      replacementsRead});
+    tables.push_back({ "CREATE TABLE and new rows", QStringLiteral("ATREMPLA"),
+        QStringLiteral("ORI:C:15:0,NEW:C:15:0"), replacementsRead });
     return tables;
 }
 
@@ -481,15 +513,17 @@ void expectPeerReads(Peer peer)
         auto version = dbase::Table::open(path);
         ASSERT_TRUE(version) << version.error().message.toStdString();
         const QString header = QStringLiteral("version=0x%1 fields=%2")
-                                   .arg(QString::number((*version)->version(), 16).toUpper().rightJustified(2, QLatin1Char('0')),
-                                        table.layout);
+                                   .arg(QString::number((*version)->version(), 16)
+                                            .toUpper()
+                                            .rightJustified(2, QLatin1Char('0')),
+                                       table.layout);
         const std::optional<Dump> dump = peer == Peer::Dbfread ? dumpWithDbfread(path)
-                                         : peer == Peer::XBase ? dumpWithXBase(path)
+            : peer == Peer::XBase                              ? dumpWithXBase(path)
                                                                : dumpWithShapelib(path);
         ASSERT_TRUE(dump);
         EXPECT_EQ(dump->header, header);
-        const QStringList expected =
-            showRows(parseLayout(table.layout), table.rows, peer == Peer::Shapelib ? Form::Shapelib : Form::Full);
+        const QStringList expected = showRows(
+            parseLayout(table.layout), table.rows, peer == Peer::Shapelib ? Form::Shapelib : Form::Full);
         ASSERT_EQ(dump->rows.size(), expected.size()) << dump->rows.join(QLatin1Char('\n')).toStdString();
         for (int r = 0; r < expected.size(); ++r)
             EXPECT_EQ(dump->rows[r], expected[r]) << "row " << r;
@@ -505,30 +539,36 @@ TEST(PeerTablesReadByLayer, XBaseTablesWithMemos)
     // The committed fixtures, and the same tables written afresh by the installed DBD::XBase.
     QTemporaryDir fresh;
     ASSERT_TRUE(fresh.isValid());
-    std::vector<QString> directories = {dataDir};
+    std::vector<QString> directories = { dataDir };
     if (!perlWithXBase().isEmpty()) {
-        const ToolRun made = runTool(perlWithXBase(), {peersDir + QStringLiteral("/make_xbase_fixtures.pl"), fresh.path()});
+        const ToolRun made = runTool(
+            perlWithXBase(), { peersDir + QStringLiteral("/make_xbase_fixtures.pl"), fresh.path() });
         ASSERT_TRUE(made.ok) << made.err.toStdString();
         directories.push_back(fresh.path());
     }
-    struct Case { const char *source; const char *why; };
+    struct Case
+    {
+        const char *source;
+        const char *why;
+    };
     const Case cases[] = {
-        {"XB3MEMO", "dBASE III memo blocks; file names in mixed case, asked in capitals"},
-        {"xb4memo.dbf", "dBASE IV memo blocks; the memo's name differs in case from the table's"},
-        {"SELECT * FROM Xb4Memo", "the same through a statement"},
+        { "XB3MEMO", "dBASE III memo blocks; file names in mixed case, asked in capitals" },
+        { "xb4memo.dbf", "dBASE IV memo blocks; the memo's name differs in case from the table's" },
+        { "SELECT * FROM Xb4Memo", "the same through a statement" },
     };
     for (const QString &directory : directories) {
         auto connection = connectTo(directory);
         ASSERT_TRUE(connection);
         for (const Case &c : cases) {
-            SCOPED_TRACE(testing::Message() << directory.toStdString() << ": " << c.source << " (" << c.why << ")");
+            SCOPED_TRACE(
+                testing::Message() << directory.toStdString() << ": " << c.source << " (" << c.why << ")");
             auto rs = openTable(*connection, QString::fromLatin1(c.source));
             ASSERT_TRUE(rs);
             EXPECT_EQ(layoutOf(*rs), QString::fromLatin1(fixtureLayout));
             EXPECT_EQ(rs->recordCount(), 4); // the deleted row is not returned
             expectRows(readAll(*rs), fixtureRows());
         }
-        for (const auto &[name, version] : {std::pair{"XB3MEMO", 0x83}, std::pair{"XB4MEMO", 0x8B}}) {
+        for (const auto &[name, version] : { std::pair { "XB3MEMO", 0x83 }, std::pair { "XB4MEMO", 0x8B } }) {
             auto table = dbase::Table::open(connection->tablePath(QString::fromLatin1(name)));
             ASSERT_TRUE(table) << name;
             EXPECT_EQ((*table)->version(), version) << name;
@@ -546,10 +586,13 @@ bool writeShapelibTable(const QString &base)
     DBFHandle dbf = DBFCreate(QFile::encodeName(base).constData());
     if (!dbf)
         return false;
-    const bool fields = DBFAddField(dbf, "NAME", FTString, 12, 0) >= 0 && DBFAddField(dbf, "COUNT", FTInteger, 5, 0) >= 0
-        && DBFAddField(dbf, "AMOUNT", FTDouble, 9, 2) >= 0 && DBFAddNativeFieldType(dbf, "RATIO", 'F', 10, 4) >= 0
+    const bool fields = DBFAddField(dbf, "NAME", FTString, 12, 0) >= 0
+        && DBFAddField(dbf, "COUNT", FTInteger, 5, 0) >= 0 && DBFAddField(dbf, "AMOUNT", FTDouble, 9, 2) >= 0
+        && DBFAddNativeFieldType(dbf, "RATIO", 'F', 10, 4) >= 0
         && DBFAddField(dbf, "OK", FTLogical, 1, 0) >= 0 && DBFAddNativeFieldType(dbf, "WHEN", 'D', 8, 0) >= 0;
-    DBFWriteStringAttribute(dbf, 0, 0, "\xc9" "crou 8 \x80");
+    DBFWriteStringAttribute(dbf, 0, 0,
+        "\xc9"
+        "crou 8 \x80");
     DBFWriteIntegerAttribute(dbf, 0, 1, -1234);
     DBFWriteDoubleAttribute(dbf, 0, 2, 123456.78);
     DBFWriteDoubleAttribute(dbf, 0, 3, -0.5);
@@ -578,27 +621,38 @@ TEST(PeerTablesReadByLayer, ShapelibTableWithItsNullMarkers)
     QTemporaryDir fresh;
     ASSERT_TRUE(fresh.isValid());
     ASSERT_TRUE(writeShapelibTable(fresh.filePath(QStringLiteral("PeerShp"))));
-    for (const QString &directory : {dataDir, fresh.path()}) {
+    for (const QString &directory : { dataDir, fresh.path() }) {
         SCOPED_TRACE(directory.toStdString());
         auto connection = connectTo(directory);
         ASSERT_TRUE(connection);
         auto rs = openTable(*connection, QStringLiteral("PEERSHP"));
         ASSERT_TRUE(rs);
-        EXPECT_EQ(layoutOf(*rs), QStringLiteral("NAME:C:12:0,COUNT:N:5:0,AMOUNT:N:9:2,RATIO:F:10:4,OK:L:1:0,WHEN:D:8:0"));
+        EXPECT_EQ(layoutOf(*rs),
+            QStringLiteral("NAME:C:12:0,COUNT:N:5:0,AMOUNT:N:9:2,RATIO:F:10:4,OK:L:1:0,WHEN:D:8:0"));
         const Value null;
-        expectRows(readAll(*rs), {
-                                     {"Écrou 8 €", -1234, 123456.78, -0.5, true, QDate(2004, 3, 2)},
-                                     {null, null, null, null, null, null},
-                                     {"x", 0, 0, 0, false, QDate(1999, 12, 31)},
-                                 });
+        expectRows(readAll(*rs),
+            {
+                { "Écrou 8 €", -1234, 123456.78, -0.5, true, QDate(2004, 3, 2) },
+                { null, null, null, null, null, null },
+                { "x", 0, 0, 0, false, QDate(1999, 12, 31) },
+            });
     }
 }
 
 // ---- tables written by this layer, read by other tools
 
-TEST(LayerTablesReadByPeer, Dbfread) { expectPeerReads(Peer::Dbfread); }
-TEST(LayerTablesReadByPeer, XBase) { expectPeerReads(Peer::XBase); }
-TEST(LayerTablesReadByPeer, Shapelib) { expectPeerReads(Peer::Shapelib); }
+TEST(LayerTablesReadByPeer, Dbfread)
+{
+    expectPeerReads(Peer::Dbfread);
+}
+TEST(LayerTablesReadByPeer, XBase)
+{
+    expectPeerReads(Peer::XBase);
+}
+TEST(LayerTablesReadByPeer, Shapelib)
+{
+    expectPeerReads(Peer::Shapelib);
+}
 
 // ---- a table shared with another program: each side's changes read by the other
 
@@ -608,21 +662,22 @@ TEST(SharedTable, XBaseChangesShowAfterRequeryAndLayerWritesOnTop)
         GTEST_SKIP() << "perl with DBD::XBase (libdbd-xbase-perl) is not installed";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    copyInto(dir, {QStringLiteral("Xb3Memo.dbf"), QStringLiteral("Xb3Memo.dbt"), QStringLiteral("Xb4Memo.DBF"),
-                   QStringLiteral("XB4MEMO.DBT")});
+    copyInto(dir,
+        { QStringLiteral("Xb3Memo.dbf"), QStringLiteral("Xb3Memo.dbt"), QStringLiteral("Xb4Memo.DBF"),
+            QStringLiteral("XB4MEMO.DBT") });
     auto connection = connectTo(dir.path());
     ASSERT_TRUE(connection);
     // Copies written by this layer, in both memo layouts.
     execute(*connection, "SELECT * INTO OURIII FROM XB3MEMO");
     execute(*connection, "SELECT * INTO OURIV FROM XB4MEMO");
-    for (const char *table : {"OURIII", "OURIV"}) {
+    for (const char *table : { "OURIII", "OURIV" }) {
         SCOPED_TRACE(table);
         auto rs = openTable(*connection, QString::fromLatin1(table));
         ASSERT_TRUE(rs);
         ASSERT_EQ(rs->recordCount(), 4);
         const QString path = connection->tablePath(QString::fromLatin1(table));
 
-        const ToolRun edit = runTool(perlWithXBase(), {peersDir + QStringLiteral("/xbase_edit.pl"), path});
+        const ToolRun edit = runTool(perlWithXBase(), { peersDir + QStringLiteral("/xbase_edit.pl"), path });
         ASSERT_TRUE(edit.ok) << edit.err.toStdString();
         ASSERT_TRUE(rs->requery());
 
@@ -630,7 +685,7 @@ TEST(SharedTable, XBaseChangesShowAfterRequeryAndLayerWritesOnTop)
         expected[0][1] = Value(43);
         expected[0][6] = Value(linesMemo("Modifié par un autre programme, ligne %1\r\n", 30, 2));
         expected.erase(expected.begin() + 1);
-        expected.push_back({"Ajouté € 5", 5, 2.25, 0.5, false, QDate(2024, 1, 31), "memo ajouté"});
+        expected.push_back({ "Ajouté € 5", 5, 2.25, 0.5, false, QDate(2024, 1, 31), "memo ajouté" });
         expectRows(readAll(*rs), expected);
 
         // A row added here after the other program's append lands after it, and both tools
@@ -641,14 +696,15 @@ TEST(SharedTable, XBaseChangesShowAfterRequeryAndLayerWritesOnTop)
         ASSERT_TRUE(rs->update());
         rs.reset();
         const Value null;
-        expected.push_back({"après", null, null, null, null, null, "encore"});
+        expected.push_back({ "après", null, null, null, null, null, "encore" });
         auto reopened = openTable(*connection, QString::fromLatin1(table));
         ASSERT_TRUE(reopened);
         expectRows(readAll(*reopened), expected);
         if (!pythonWithDbfread().isEmpty()) {
             const std::optional<Dump> dump = dumpWithDbfread(path);
             ASSERT_TRUE(dump);
-            EXPECT_EQ(dump->rows, showRows(parseLayout(QString::fromLatin1(fixtureLayout)), expected, Form::Full));
+            EXPECT_EQ(
+                dump->rows, showRows(parseLayout(QString::fromLatin1(fixtureLayout)), expected, Form::Full));
         }
     }
 }
@@ -678,7 +734,7 @@ TEST(SharedTable, ShapelibAppendsToATableTheLayerCreated)
     auto rs = openTable(*connection, QStringLiteral("ATEFFACE"));
     ASSERT_TRUE(rs);
     const Value null;
-    expectRows(readAll(*rs), {{"A1"}, {"B2 é"}, {null}});
+    expectRows(readAll(*rs), { { "A1" }, { "B2 é" }, { null } });
     ASSERT_TRUE(rs->addNew());
     ASSERT_TRUE(rs->setValue(0, Value("C3")));
     ASSERT_TRUE(rs->update());
@@ -686,5 +742,6 @@ TEST(SharedTable, ShapelibAppendsToATableTheLayerCreated)
 
     const std::optional<Dump> dump = dumpWithShapelib(path);
     ASSERT_TRUE(dump);
-    EXPECT_EQ(dump->rows, QStringList({QStringLiteral("A1"), QStringLiteral("B2 é"), QString(), QStringLiteral("C3")}));
+    EXPECT_EQ(dump->rows,
+        QStringList({ QStringLiteral("A1"), QStringLiteral("B2 é"), QString(), QStringLiteral("C3") }));
 }

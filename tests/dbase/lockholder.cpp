@@ -22,7 +22,6 @@ int main(int argc, char *argv[])
     std::printf("locked\n");
     std::fflush(stdout);
     char buffer[256];
-    while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
-    }
+    while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) { }
     return 0;
 }

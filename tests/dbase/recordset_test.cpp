@@ -34,8 +34,8 @@ protected:
 
     QString tablePath() const { return m_dir.filePath(QStringLiteral("PRIXLIST.DBF")); }
 
-    std::unique_ptr<Recordset> open(const char *source = "SELECT * FROM PRIXLIST ORDER BY [DESC]",
-                                    LockType lock = LockType::Optimistic)
+    std::unique_ptr<Recordset> open(
+        const char *source = "SELECT * FROM PRIXLIST ORDER BY [DESC]", LockType lock = LockType::Optimistic)
     {
         auto rs = m_connection->openRecordset(QString::fromLatin1(source), dbase::CursorType::Keyset, lock);
         EXPECT_TRUE(rs) << (rs ? "" : rs.error().message.toStdString());
@@ -109,7 +109,7 @@ TEST_F(Recordsets, MovesAndPositions)
 
     // Fields by position and by name, names without regard to case.
     EXPECT_EQ(rs->fieldCount(), 8);
-    EXPECT_EQ(rs->field(7), (dbase::FieldInfo{QStringLiteral("PCT1"), 'N', 6, 2}));
+    EXPECT_EQ(rs->field(7), (dbase::FieldInfo { QStringLiteral("PCT1"), 'N', 6, 2 }));
     EXPECT_EQ(rs->fieldIndex(QStringLiteral("codegro")), 4);
     EXPECT_EQ(rs->fieldIndex(QStringLiteral("NOSUCH")), -1);
     EXPECT_EQ(rs->fieldNames().first(), QStringLiteral("UTILISER"));
@@ -122,12 +122,13 @@ TEST_F(Recordsets, MovesAndPositions)
     EXPECT_EQ(rs->recordCount(), 0);
     EXPECT_TRUE(rs->eof());
     ASSERT_TRUE(rs->reopen(LockType::Optimistic));
-    EXPECT_EQ(codes(*rs), list({"15", "11", "14", "12", "10"}));
+    EXPECT_EQ(codes(*rs), list({ "15", "11", "14", "12", "10" }));
 }
 
 TEST_F(Recordsets, EmptyRecordsetIsAtBothEnds)
 {
-    fixtures::writeFile(m_dir.filePath(QStringLiteral("EMPTY.DBF")), fixtures::tableBytes({{"A", 'C', 2}}, {}));
+    fixtures::writeFile(
+        m_dir.filePath(QStringLiteral("EMPTY.DBF")), fixtures::tableBytes({ { "A", 'C', 2 } }, {}));
     auto rs = open("EMPTY");
     ASSERT_TRUE(rs);
     EXPECT_EQ(rs->recordCount(), 0);
@@ -143,18 +144,23 @@ TEST_F(Recordsets, FilterAndFindTakeTheCriteriaTheProgramUses)
 {
     auto rs = open();
     ASSERT_TRUE(rs);
-    struct Case { const char *criteria; QList<Value> values; QStringList codes; };
+    struct Case
+    {
+        const char *criteria;
+        QList<Value> values;
+        QStringList codes;
+    };
     const Case cases[] = {
         // Text compares without regard to case or trailing blanks ("ab " is AB); a Null logical
         // is neither true nor false.
-        {"[CODEGRO] = ? AND [UTILISER]=True", {Value("AB")}, list({"14", "10"})},
-        {"[UTILISER] = True AND [CODEGRO] = ?", {Value("AB")}, list({"14", "10"})},
-        {"[FICHIER] = ?", {Value("12")}, list({"12"})},
-        {"[CODEGRO] = ? OR [PASOBLIGER] = -1", {Value("CD")}, list({"11", "12"})},
-        {"[CODEGRO] = ? OR [PASOBLIGER] = -1", {Value("AB")}, list({"11", "14", "10"})},
-        {"[CODEGRO] = ?", {Value()}, {}}, // Null equals nothing
-        {"[UTILISER] = False", {}, list({"11"})},
-        {"[CODEGRO] <> 'AB'", {}, list({"12"})},
+        { "[CODEGRO] = ? AND [UTILISER]=True", { Value("AB") }, list({ "14", "10" }) },
+        { "[UTILISER] = True AND [CODEGRO] = ?", { Value("AB") }, list({ "14", "10" }) },
+        { "[FICHIER] = ?", { Value("12") }, list({ "12" }) },
+        { "[CODEGRO] = ? OR [PASOBLIGER] = -1", { Value("CD") }, list({ "11", "12" }) },
+        { "[CODEGRO] = ? OR [PASOBLIGER] = -1", { Value("AB") }, list({ "11", "14", "10" }) },
+        { "[CODEGRO] = ?", { Value() }, {} }, // Null equals nothing
+        { "[UTILISER] = False", {}, list({ "11" }) },
+        { "[CODEGRO] <> 'AB'", {}, list({ "12" }) },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.criteria);
@@ -169,7 +175,7 @@ TEST_F(Recordsets, FilterAndFindTakeTheCriteriaTheProgramUses)
     EXPECT_EQ(rs->value(QStringLiteral("FICHIER")), Value("15")); // back on the first row
 
     // Find from the first row, then on from the current row (which counts itself).
-    const Criteria groupAB = criteria("[CODEGRO] = ?", {Value("AB")});
+    const Criteria groupAB = criteria("[CODEGRO] = ?", { Value("AB") });
     ASSERT_TRUE(rs->find(groupAB, Recordset::FindStart::First));
     EXPECT_EQ(rs->value(QStringLiteral("FICHIER")), Value("11"));
     EXPECT_TRUE(rs->find(groupAB));
@@ -183,13 +189,13 @@ TEST_F(Recordsets, FilterAndFindTakeTheCriteriaTheProgramUses)
     rs->moveNext();
     EXPECT_FALSE(rs->find(groupAB));
     EXPECT_TRUE(rs->eof());
-    ASSERT_TRUE(rs->find(criteria("[FICHIER] = ?", {Value("12")}), Recordset::FindStart::First));
+    ASSERT_TRUE(rs->find(criteria("[FICHIER] = ?", { Value("12") }), Recordset::FindStart::First));
     EXPECT_EQ(rs->absolutePosition(), 4);
 
     // Criteria the layer cannot run are refused, not half-applied.
     EXPECT_FALSE(rs->setFilter(criteria("[NOSUCH] = 1")));
     EXPECT_FALSE(rs->filtered());
-    for (const char *bad : {"[CODEGRO] = ? AND", "[CODEGRO] LIKE 'A*'", "[CODEGRO] = 'AB", "[CODEGRO] = ?"})
+    for (const char *bad : { "[CODEGRO] = ? AND", "[CODEGRO] LIKE 'A*'", "[CODEGRO] = 'AB", "[CODEGRO] = ?" })
         EXPECT_FALSE(Criteria::parse(QString::fromLatin1(bad))) << bad;
 }
 
@@ -201,19 +207,24 @@ TEST_F(Recordsets, AQuoteInAGroupCodeCannotChangeWhatTheFilterSelects)
     fixtures::writeFile(tablePath(), fixtures::tableBytes(fixtures::priceListFields(), rows));
     auto rs = open();
     ASSERT_TRUE(rs);
-    struct Case { QString typed; QStringList codes; };
+    struct Case
+    {
+        QString typed;
+        QStringList codes;
+    };
     const Case cases[] = {
-        {QStringLiteral("AB' OR [UTILISER] = False OR [CODEGRO] = 'x"), {}},
-        {QStringLiteral("' OR '1' = '1"), {}},
-        {QStringLiteral("AB'"), {}},
-        {QStringLiteral("A'B"), list({"12"})},
+        { QStringLiteral("AB' OR [UTILISER] = False OR [CODEGRO] = 'x"), {} },
+        { QStringLiteral("' OR '1' = '1"), {} },
+        { QStringLiteral("AB'"), {} },
+        { QStringLiteral("A'B"), list({ "12" }) },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        ASSERT_TRUE(rs->setFilter(criteria("[CODEGRO] = ? AND [UTILISER]=True", {Value(c.typed)})));
+        ASSERT_TRUE(rs->setFilter(criteria("[CODEGRO] = ? AND [UTILISER]=True", { Value(c.typed) })));
         EXPECT_EQ(codes(*rs), c.codes);
         rs->clearFilter();
-        EXPECT_EQ(rs->find(criteria("[CODEGRO] = ?", {Value(c.typed)}), Recordset::FindStart::First), !c.codes.isEmpty());
+        EXPECT_EQ(rs->find(criteria("[CODEGRO] = ?", { Value(c.typed) }), Recordset::FindStart::First),
+            !c.codes.isEmpty());
     }
 }
 
@@ -225,8 +236,8 @@ TEST_F(Recordsets, GetRowsTakesEveryRowFromTheCurrentOne)
     rs->moveFirst();
     const auto rows = rs->getRows();
     ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(rows[0], (std::vector<Value>{Value("10"), Value("AB")}));
-    EXPECT_EQ(rows[4], (std::vector<Value>{Value("15"), Value()}));
+    EXPECT_EQ(rows[0], (std::vector<Value> { Value("10"), Value("AB") }));
+    EXPECT_EQ(rows[4], (std::vector<Value> { Value("15"), Value() }));
     EXPECT_TRUE(rs->eof());
     rs->moveFromFirst(3);
     EXPECT_EQ(rs->getRows().size(), 2u);
@@ -256,9 +267,9 @@ TEST_F(Recordsets, PendingEditIsVisibleAndOnlyUpdateWritesIt)
     EXPECT_EQ(onDisk(0, "PCT1"), Value(7.5));
     // The row keeps its position until the recordset is queried again.
     EXPECT_EQ(rs->absolutePosition(), 5);
-    EXPECT_EQ(codes(*rs), list({"15", "11", "14", "12", "10"}));
+    EXPECT_EQ(codes(*rs), list({ "15", "11", "14", "12", "10" }));
     ASSERT_TRUE(rs->requery());
-    EXPECT_EQ(codes(*rs), list({"15", "10", "11", "14", "12"}));
+    EXPECT_EQ(codes(*rs), list({ "15", "10", "11", "14", "12" }));
 
     // CancelUpdate puts the stored values back; nothing reaches the file.
     const QByteArray before = fixtures::readFile(tablePath());
@@ -273,8 +284,8 @@ TEST_F(Recordsets, PendingEditIsVisibleAndOnlyUpdateWritesIt)
 
     // A filter sees the pending value too.
     ASSERT_TRUE(rs->setValue(QStringLiteral("CODEGRO"), Value("QQ")));
-    ASSERT_TRUE(rs->setFilter(criteria("[CODEGRO] = ?", {Value("QQ")})));
-    EXPECT_EQ(codes(*rs), list({"15"}));
+    ASSERT_TRUE(rs->setFilter(criteria("[CODEGRO] = ?", { Value("QQ") })));
+    EXPECT_EQ(codes(*rs), list({ "15" }));
 }
 
 TEST_F(Recordsets, BatchModeKeepsEveryRowPendingUntilUpdateBatch)
@@ -284,7 +295,7 @@ TEST_F(Recordsets, BatchModeKeepsEveryRowPendingUntilUpdateBatch)
     ASSERT_TRUE(rs->reopen(LockType::BatchOptimistic));
     EXPECT_EQ(rs->lockType(), LockType::BatchOptimistic);
     const QByteArray before = fixtures::readFile(tablePath());
-    for (int position : {1, 3}) {
+    for (int position : { 1, 3 }) {
         rs->moveFromFirst(position);
         ASSERT_TRUE(rs->setValue(QStringLiteral("UTILISER"), Value(true)));
         ASSERT_TRUE(rs->setValue(QStringLiteral("CODEGRO"), Value("NEW")));
@@ -317,29 +328,30 @@ TEST_F(Recordsets, RequeryShowsWhatAnotherProgramWrote)
 {
     auto rs = open("SELECT FICHIER, CODEGRO FROM PRIXLIST");
     ASSERT_TRUE(rs);
-    ASSERT_TRUE(rs->setFilter(criteria("[CODEGRO] = ?", {Value("AB")})));
-    EXPECT_EQ(codes(*rs), list({"10", "11", "14"}));
+    ASSERT_TRUE(rs->setFilter(criteria("[CODEGRO] = ?", { Value("AB") })));
+    EXPECT_EQ(codes(*rs), list({ "10", "11", "14" }));
 
     // Another program changes a row, deletes one and appends one, through a copy it read itself.
     auto other = dbase::Table::open(tablePath());
     ASSERT_TRUE(other);
-    ASSERT_TRUE((*other)->writeFields(2, {{4, Value("AB")}}));
+    ASSERT_TRUE((*other)->writeFields(2, { { 4, Value("AB") } }));
     QByteArray bytes = fixtures::readFile(tablePath());
     bytes[(*other)->headerLength()] = '*'; // record 0, FICHIER 10
     fixtures::writeFile(tablePath(), bytes);
-    ASSERT_TRUE((*other)->appendRecord({Value(true), Value("Appended"), Value("16"), Value(), Value("ab")}));
+    ASSERT_TRUE(
+        (*other)->appendRecord({ Value(true), Value("Appended"), Value("16"), Value(), Value("ab") }));
 
-    EXPECT_EQ(codes(*rs), list({"10", "11", "14"})); // the recordset's own copy until requery
+    EXPECT_EQ(codes(*rs), list({ "10", "11", "14" })); // the recordset's own copy until requery
     ASSERT_TRUE(rs->requery());
     EXPECT_TRUE(rs->filtered());
-    EXPECT_EQ(codes(*rs), list({"11", "12", "14", "16"}));
+    EXPECT_EQ(codes(*rs), list({ "11", "12", "14", "16" }));
 }
 
 TEST_F(Recordsets, NewRowsAreAppendedWithCountsAndEndMarkerInStep)
 {
     auto rs = open("PRIXLIST");
     ASSERT_TRUE(rs);
-    for (const char *code : {"20", "21"}) {
+    for (const char *code : { "20", "21" }) {
         ASSERT_TRUE(rs->addNew());
         EXPECT_TRUE(rs->editPending());
         ASSERT_TRUE(rs->setValue(QStringLiteral("FICHIER"), Value(code)));
@@ -368,7 +380,7 @@ class LockHolder
 public:
     explicit LockHolder(const QString &path)
     {
-        m_process.start(QStringLiteral(LOCKHOLDER_PATH), {path});
+        m_process.start(QStringLiteral(LOCKHOLDER_PATH), { path });
         m_locked = m_process.waitForReadyRead(10000) && m_process.readLine().trimmed() == "locked";
     }
     ~LockHolder() { release(); }
@@ -396,7 +408,8 @@ TEST_F(Recordsets, ATableAnotherProcessHoldsFailsWithLockedAndIsLeftAlone)
     {
         LockHolder holder(tablePath());
         ASSERT_TRUE(holder.locked());
-        const auto opened = m_connection->openRecordset(QStringLiteral("SELECT * FROM PRIXLIST ORDER BY [DESC]"));
+        const auto opened
+            = m_connection->openRecordset(QStringLiteral("SELECT * FROM PRIXLIST ORDER BY [DESC]"));
         ASSERT_FALSE(opened);
         EXPECT_EQ(opened.error().code, Error::Code::Locked);
         const auto copied = m_connection->execute(QStringLiteral("SELECT * INTO COPY FROM PRIXLIST"));

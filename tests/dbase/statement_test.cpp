@@ -77,43 +77,43 @@ QStringList list(std::initializer_list<const char *> items)
 
 std::vector<fixtures::Field> catalogueFields()
 {
-    return {{"FICHIER", 'C', 3}, {"DESC", 'C', 20}, {"UTILISER", 'L', 1}, {"GR1", 'C', 4}, {"GRL1", 'C', 4}};
+    return { { "FICHIER", 'C', 3 }, { "DESC", 'C', 20 }, { "UTILISER", 'L', 1 }, { "GR1", 'C', 4 },
+        { "GRL1", 'C', 4 } };
 }
 
 // The full price-list layout: 46 columns, CATNO last.
 std::vector<fixtures::Field> fullPriceListFields()
 {
     static const std::vector<std::string> names = [] {
-        std::vector<std::string> n = {"UTILISER", "DESC",     "FICHIER",  "DATEEFF", "DATESTK", "CODEGRO",
-                                      "PASOBLIGER", "CODEQDX", "CODEUNI", "CODEACK", "CODEUAP", "COUTDE",
-                                      "COUTPCT",  "PCT1",     "PCT2",     "PCT3",    "DEPARTEM", "CH_DESC1",
-                                      "CH_DESC2", "CH_COUT",  "FOURNIS"};
+        std::vector<std::string> n = { "UTILISER", "DESC", "FICHIER", "DATEEFF", "DATESTK", "CODEGRO",
+            "PASOBLIGER", "CODEQDX", "CODEUNI", "CODEACK", "CODEUAP", "COUTDE", "COUTPCT", "PCT1", "PCT2",
+            "PCT3", "DEPARTEM", "CH_DESC1", "CH_DESC2", "CH_COUT", "FOURNIS" };
         for (int i = 1; i <= 10; ++i) {
             n.push_back("SGR" + std::to_string(i));
             n.push_back("SGR" + std::to_string(i) + "PCT");
         }
-        for (const char *last : {"DATEMISE", "PLUSDISPO", "LFAMILLE", "FICFAMILLE", "CATNO"})
+        for (const char *last : { "DATEMISE", "PLUSDISPO", "LFAMILLE", "FICFAMILLE", "CATNO" })
             n.push_back(last);
         return n;
     }();
     std::vector<fixtures::Field> fields;
     for (const std::string &name : names) {
-        fixtures::Field field{name.c_str(), 'C', 4};
+        fixtures::Field field { name.c_str(), 'C', 4 };
         if (name == "UTILISER" || name == "PASOBLIGER" || name.rfind("CH_", 0) == 0 || name == "PLUSDISPO"
             || name == "LFAMILLE")
-            field = {name.c_str(), 'L', 1};
+            field = { name.c_str(), 'L', 1 };
         else if (name.rfind("DATE", 0) == 0)
-            field = {name.c_str(), 'D', 8};
+            field = { name.c_str(), 'D', 8 };
         else if (name == "COUTDE")
-            field = {name.c_str(), 'N', 1};
+            field = { name.c_str(), 'N', 1 };
         else if (name.find("PCT") != std::string::npos)
-            field = {name.c_str(), 'N', 6, 2};
+            field = { name.c_str(), 'N', 6, 2 };
         else if (name == "DESC")
-            field = {name.c_str(), 'C', 40};
+            field = { name.c_str(), 'C', 40 };
         else if (name == "FOURNIS")
-            field = {name.c_str(), 'C', 25};
+            field = { name.c_str(), 'C', 25 };
         else if (name == "CATNO")
-            field = {name.c_str(), 'C', 254};
+            field = { name.c_str(), 'C', 254 };
         fields.push_back(field);
     }
     return fields;
@@ -123,7 +123,10 @@ std::vector<fixtures::Field> fullPriceListFields()
 std::vector<std::vector<QByteArray>> fullPriceListRows(const std::vector<fixtures::Field> &fields)
 {
     std::vector<std::vector<QByteArray>> rows;
-    const char *descs[] = {"Freins", "", "\xC9" "chappement", "Deleted", "batteries"};
+    const char *descs[] = { "Freins", "",
+        "\xC9"
+        "chappement",
+        "Deleted", "batteries" };
     for (int r = 0; r < 5; ++r) {
         std::vector<QByteArray> row;
         if (r == 3)
@@ -144,7 +147,8 @@ std::vector<std::vector<QByteArray>> fullPriceListRows(const std::vector<fixture
             else if (fields[c].type == 'D')
                 row.push_back("2024010" + QByteArray::number(r + 1));
             else if (fields[c].type == 'N')
-                row.push_back(fields[c].decimals ? QByteArray::number(r) + ".25" : QByteArray::number(r % 3 + 1));
+                row.push_back(
+                    fields[c].decimals ? QByteArray::number(r) + ".25" : QByteArray::number(r % 3 + 1));
             else
                 row.push_back(QByteArray(1, char('A' + r)) + QByteArray::number(int(c)));
         }
@@ -158,40 +162,51 @@ std::vector<std::vector<QByteArray>> fullPriceListRows(const std::vector<fixture
 TEST_F(Statements, SharedRecordsetQueriesGiveTheirColumnsAndOrder)
 {
     write("PRIXLIST.DBF", fixtures::priceListBytes());
-    write("catalist.dbf", fixtures::tableBytes(catalogueFields(), {{"12", "Moteur", "T", "AB", "AB"},
-                                                                   {"7", "carrosserie", "F", "CD", ""},
-                                                                   {"*", "3", "Old", "T", "", ""},
-                                                                   {"2", "\xC9" "clairage", "T", "", ""}}));
+    write("catalist.dbf",
+        fixtures::tableBytes(catalogueFields(),
+            { { "12", "Moteur", "T", "AB", "AB" }, { "7", "carrosserie", "F", "CD", "" },
+                { "*", "3", "Old", "T", "", "" },
+                { "2",
+                    "\xC9"
+                    "clairage",
+                    "T", "", "" } }));
     std::vector<std::vector<QByteArray>> departments;
     for (int i = 1; i <= 20; ++i)
-        departments.push_back({"D" + QByteArray::number(i), "Department " + QByteArray::number(i)});
-    departments.insert(departments.begin() + 2, {"*", "DX", "deleted"});
-    write("DEPART.DBF", fixtures::tableBytes({{"CODEP", 'C', 4}, {"DESCR", 'C', 20}}, departments));
-    write("QDVERS.DBF", fixtures::tableBytes({{"QDVERSION", 'C', 10}}, {{"5.1"}, {""}}));
+        departments.push_back({ "D" + QByteArray::number(i), "Department " + QByteArray::number(i) });
+    departments.insert(departments.begin() + 2, { "*", "DX", "deleted" });
+    write("DEPART.DBF", fixtures::tableBytes({ { "CODEP", 'C', 4 }, { "DESCR", 'C', 20 } }, departments));
+    write("QDVERS.DBF", fixtures::tableBytes({ { "QDVERSION", 'C', 10 } }, { { "5.1" }, { "" } }));
     // Joined as stored (blank-padded), the advertisers' rows stay together: "A   Z" sorts before
     // "AB  A", where the trimmed texts "AZ" and "ABA" would interleave A, AB, A.
-    write("QDINDEX.DBF", fixtures::tableBytes({{"NO", 'C', 2}, {"ANNONCEUR", 'C', 4}, {"SUJET", 'C', 4}},
-                                              {{"1", "AB", "A"}, {"2", "A", "Z"}, {"3", "A", "B"}, {"4", "B", "A"},
-                                               {"5", "", "C"}}));
+    write("QDINDEX.DBF",
+        fixtures::tableBytes({ { "NO", 'C', 2 }, { "ANNONCEUR", 'C', 4 }, { "SUJET", 'C', 4 } },
+            { { "1", "AB", "A" }, { "2", "A", "Z" }, { "3", "A", "B" }, { "4", "B", "A" },
+                { "5", "", "C" } }));
     QStringList departmentCodes;
     for (int i = 1; i <= 13; ++i)
         departmentCodes << QStringLiteral("D%1").arg(i);
 
-    struct Case { const char *statement; QStringList names; const char *field; QStringList values; };
+    struct Case
+    {
+        const char *statement;
+        QStringList names;
+        const char *field;
+        QStringList values;
+    };
     const Case cases[] = {
         // Null first, then case and accents folded ("alpha" and "Alpha" keep table order, É with E).
-        {"SELECT * FROM PRIXLIST ORDER BY [DESC]",
-         list({"UTILISER", "DESC", "FICHIER", "DATEEFF", "CODEGRO", "PASOBLIGER", "COUTDE", "PCT1"}), "FICHIER",
-         list({"15", "11", "14", "12", "10"})},
-        {"SELECT FICHIER, CODEGRO FROM PRIXLIST", list({"FICHIER", "CODEGRO"}), "FICHIER",
-         list({"10", "11", "12", "14", "15"})},
-        {"SELECT * FROM CATALIST ORDER BY [DESC]", list({"FICHIER", "DESC", "UTILISER", "GR1", "GRL1"}), "FICHIER",
-         list({"7", "2", "12"})},
-        {"SELECT FICHIER FROM CATALIST", list({"FICHIER"}), "FICHIER", list({"12", "7", "2"})},
-        {"SELECT TOP 13 * FROM DEPART", list({"CODEP", "DESCR"}), "CODEP", departmentCodes},
-        {"SELECT * FROM QDVERS", list({"QDVERSION"}), "QDVERSION", list({"5.1", "-"})},
-        {"SELECT * FROM QDINDEX ORDER BY ANNONCEUR+SUJET", list({"NO", "ANNONCEUR", "SUJET"}), "NO",
-         list({"5", "3", "2", "1", "4"})},
+        { "SELECT * FROM PRIXLIST ORDER BY [DESC]",
+            list({ "UTILISER", "DESC", "FICHIER", "DATEEFF", "CODEGRO", "PASOBLIGER", "COUTDE", "PCT1" }),
+            "FICHIER", list({ "15", "11", "14", "12", "10" }) },
+        { "SELECT FICHIER, CODEGRO FROM PRIXLIST", list({ "FICHIER", "CODEGRO" }), "FICHIER",
+            list({ "10", "11", "12", "14", "15" }) },
+        { "SELECT * FROM CATALIST ORDER BY [DESC]", list({ "FICHIER", "DESC", "UTILISER", "GR1", "GRL1" }),
+            "FICHIER", list({ "7", "2", "12" }) },
+        { "SELECT FICHIER FROM CATALIST", list({ "FICHIER" }), "FICHIER", list({ "12", "7", "2" }) },
+        { "SELECT TOP 13 * FROM DEPART", list({ "CODEP", "DESCR" }), "CODEP", departmentCodes },
+        { "SELECT * FROM QDVERS", list({ "QDVERSION" }), "QDVERSION", list({ "5.1", "-" }) },
+        { "SELECT * FROM QDINDEX ORDER BY ANNONCEUR+SUJET", list({ "NO", "ANNONCEUR", "SUJET" }), "NO",
+            list({ "5", "3", "2", "1", "4" }) },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.statement);
@@ -206,19 +221,20 @@ TEST_F(Statements, SharedRecordsetQueriesGiveTheirColumnsAndOrder)
 TEST_F(Statements, OrderByFoldsCaseFirstAndAccentsOnlyBreakTies)
 {
     // Long descriptions that share their first letters, in Windows-1252.
-    write("PRIXLIST.DBF", fixtures::tableBytes({{"FICHIER", 'C', 2}, {"DESC", 'C', 30}},
-                                               {{"1", "Freins avant"},
-                                                {"2", "Freins arri\xE8re"},
-                                                {"3", "freins"},
-                                                {"4", "FREINS ARRIERE"},
-                                                {"5", "Freins arri\xE9r\xE9s"},
-                                                {"6", ""},
-                                                {"7", "freins"}}));
-    struct Case { const char *statement; QStringList codes; };
+    write("PRIXLIST.DBF",
+        fixtures::tableBytes({ { "FICHIER", 'C', 2 }, { "DESC", 'C', 30 } },
+            { { "1", "Freins avant" }, { "2", "Freins arri\xE8re" }, { "3", "freins" },
+                { "4", "FREINS ARRIERE" }, { "5", "Freins arri\xE9r\xE9s" }, { "6", "" },
+                { "7", "freins" } }));
+    struct Case
+    {
+        const char *statement;
+        QStringList codes;
+    };
     const Case cases[] = {
-        {"SELECT * FROM PRIXLIST ORDER BY [DESC]", list({"6", "3", "7", "4", "2", "5", "1"})},
+        { "SELECT * FROM PRIXLIST ORDER BY [DESC]", list({ "6", "3", "7", "4", "2", "5", "1" }) },
         // Descending reverses the order; equal texts keep their table order.
-        {"SELECT * FROM PRIXLIST ORDER BY [DESC] DESC", list({"1", "5", "2", "4", "3", "7", "6"})},
+        { "SELECT * FROM PRIXLIST ORDER BY [DESC] DESC", list({ "1", "5", "2", "4", "3", "7", "6" }) },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.statement);
@@ -230,12 +246,12 @@ TEST_F(Statements, OrderByFoldsCaseFirstAndAccentsOnlyBreakTies)
 
 TEST_F(Statements, TablesOpenByNameWithOrWithoutExtensionInAnyCase)
 {
-    const auto one = fixtures::tableBytes({{"PROGRAM", 'C', 20}}, {{"first"}, {"Tornbelle 2004"}});
+    const auto one = fixtures::tableBytes({ { "PROGRAM", 'C', 20 } }, { { "first" }, { "Tornbelle 2004" } });
     write("PARAPROG.DBF", one);
     write("qdappel.dbf", one);
     write("AtEfface.Dbf", one);
     write("PRIXTEMP.DBF", one);
-    for (const char *source : {"PARAPROG.DBF", "QDAPPEL.DBF", "ATEFFACE", "PRIXTEMP.DBF", "prixtemp"}) {
+    for (const char *source : { "PARAPROG.DBF", "QDAPPEL.DBF", "ATEFFACE", "PRIXTEMP.DBF", "prixtemp" }) {
         SCOPED_TRACE(source);
         auto rs = open(QString::fromLatin1(source));
         ASSERT_TRUE(rs);
@@ -243,11 +259,15 @@ TEST_F(Statements, TablesOpenByNameWithOrWithoutExtensionInAnyCase)
         rs->moveNext();
         EXPECT_EQ(rs->value(QStringLiteral("PROGRAM")), Value("Tornbelle 2004"));
     }
-    struct Case { const char *source; Error::Code code; };
+    struct Case
+    {
+        const char *source;
+        Error::Code code;
+    };
     const Case bad[] = {
-        {"MISSING", Error::Code::NotFound},
-        {"../PARAPROG.DBF", Error::Code::Invalid}, // a name, never a path out of the directory
-        {"/etc/passwd", Error::Code::Invalid},
+        { "MISSING", Error::Code::NotFound },
+        { "../PARAPROG.DBF", Error::Code::Invalid }, // a name, never a path out of the directory
+        { "/etc/passwd", Error::Code::Invalid },
     };
     for (const Case &c : bad) {
         SCOPED_TRACE(c.source);
@@ -265,7 +285,8 @@ TEST_F(Statements, FullRewriteCopiesFortyFiveColumnsWithTheirLayoutAndRows)
     QStringList names;
     for (size_t i = 0; i < 45; ++i)
         names << QString::fromLatin1(fields[i].name);
-    run(QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" INTO PRIXTEMP.DBF FROM PRIXLIST.DBF"));
+    run(QStringLiteral("SELECT ") + names.join(QLatin1Char(','))
+        + QStringLiteral(" INTO PRIXTEMP.DBF FROM PRIXLIST.DBF"));
 
     auto copy = dbase::Table::open(path(QStringLiteral("PRIXTEMP.DBF")));
     auto source = dbase::Table::open(path(QStringLiteral("PRIXLIST.DBF")));
@@ -275,12 +296,12 @@ TEST_F(Statements, FullRewriteCopiesFortyFiveColumnsWithTheirLayoutAndRows)
         EXPECT_EQ((*copy)->fields()[size_t(f)], (*source)->fields()[size_t(f)]) << f;
     // The deleted record is not copied; the others keep their bytes field by field.
     ASSERT_EQ((*copy)->recordCount(), 4);
-    const int sourceRecords[] = {0, 1, 2, 4};
+    const int sourceRecords[] = { 0, 1, 2, 4 };
     for (int r = 0; r < 4; ++r) {
         for (int f = 0; f < 45; ++f)
             EXPECT_EQ((*copy)->rawField(r, f), (*source)->rawField(sourceRecords[r], f)) << r << ", " << f;
     }
-    EXPECT_EQ(filesInDirectory(), list({"PRIXLIST.DBF", "PRIXTEMP.DBF"})); // nothing left behind
+    EXPECT_EQ(filesInDirectory(), list({ "PRIXLIST.DBF", "PRIXTEMP.DBF" })); // nothing left behind
 }
 
 TEST_F(Statements, NormalConversionAddsCatnoAndKeepsEveryRow)
@@ -306,9 +327,9 @@ TEST_F(Statements, NormalConversionAddsCatnoAndKeepsEveryRow)
     ASSERT_EQ((*work)->fieldCount(), 46);
     for (int f = 0; f < 45; ++f)
         EXPECT_EQ((*work)->fields()[size_t(f)], (*source)->fields()[size_t(f)]) << f;
-    EXPECT_EQ((*work)->fields()[45], (FieldInfo{QStringLiteral("CATNO"), 'C', 254, 0}));
+    EXPECT_EQ((*work)->fields()[45], (FieldInfo { QStringLiteral("CATNO"), 'C', 254, 0 }));
     ASSERT_EQ((*work)->recordCount(), 4);
-    const int sourceRecords[] = {0, 1, 2, 4};
+    const int sourceRecords[] = { 0, 1, 2, 4 };
     for (int r = 0; r < 4; ++r) {
         for (int f = 0; f < 45; ++f)
             EXPECT_EQ((*work)->value(r, f), (*source)->value(sourceRecords[r], f)) << r << ", " << f;
@@ -324,11 +345,15 @@ TEST_F(Statements, CreateTableMakesTheWorkTablesAndRefusesAnExistingOne)
 {
     run(QStringLiteral("CREATE TABLE ATEFFACE (ORI TEXT(15))"));
     run(QStringLiteral("CREATE TABLE ATREMPLA (ORI TEXT(15), NEW TEXT(15))"));
-    EXPECT_EQ(filesInDirectory(), list({"ATEFFACE.DBF", "ATREMPLA.DBF"}));
-    struct Case { const char *name; std::vector<FieldInfo> fields; };
+    EXPECT_EQ(filesInDirectory(), list({ "ATEFFACE.DBF", "ATREMPLA.DBF" }));
+    struct Case
+    {
+        const char *name;
+        std::vector<FieldInfo> fields;
+    };
     const Case cases[] = {
-        {"ATEFFACE", {{QStringLiteral("ORI"), 'C', 15, 0}}},
-        {"ATREMPLA", {{QStringLiteral("ORI"), 'C', 15, 0}, {QStringLiteral("NEW"), 'C', 15, 0}}},
+        { "ATEFFACE", { { QStringLiteral("ORI"), 'C', 15, 0 } } },
+        { "ATREMPLA", { { QStringLiteral("ORI"), 'C', 15, 0 }, { QStringLiteral("NEW"), 'C', 15, 0 } } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -356,31 +381,35 @@ TEST_F(Statements, CreateTableMakesTheWorkTablesAndRefusesAnExistingOne)
     EXPECT_EQ(fixtures::readFile(path(QStringLiteral("ATEFFACE.DBF"))), before);
     auto reread = open(QStringLiteral("ATEFFACE"));
     ASSERT_TRUE(reread);
-    EXPECT_EQ(column(*reread, "ORI"), list({"  AB-12"}));
+    EXPECT_EQ(column(*reread, "ORI"), list({ "  AB-12" }));
 }
 
 TEST_F(Statements, StatementsOutsideTheSupportedSetFailAndWriteNothing)
 {
     write("PRIXLIST.DBF", fixtures::priceListBytes());
-    write("PRIXTEMP.DBF", fixtures::tableBytes({{"DESC", 'C', 20}}, {{"kept"}}));
+    write("PRIXTEMP.DBF", fixtures::tableBytes({ { "DESC", 'C', 20 } }, { { "kept" } }));
     const QByteArray prixlist = fixtures::readFile(path(QStringLiteral("PRIXLIST.DBF")));
     const QByteArray prixtemp = fixtures::readFile(path(QStringLiteral("PRIXTEMP.DBF")));
-    struct Case { const char *statement; Error::Code code; };
+    struct Case
+    {
+        const char *statement;
+        Error::Code code;
+    };
     const Case cases[] = {
-        {"DELETE FROM PRIXLIST", Error::Code::Unsupported},
-        {"UPDATE PRIXLIST SET [DESC] = 'x'", Error::Code::Unsupported},
-        {"DROP TABLE PRIXLIST", Error::Code::Unsupported},
-        {"SELECT * INTO OUT FROM PRIXLIST; DROP TABLE PRIXLIST", Error::Code::Unsupported},
-        {"SELECT * INTO OUT FROM PRIXLIST WHERE [DESC] = 'a' OR 1 = 1", Error::Code::Unsupported},
-        {"SELECT * FROM PRIXLIST", Error::Code::Unsupported}, // gives rows: a recordset's job
-        {"CREATE TABLE BAD (X TEXT(300))", Error::Code::Invalid},
-        {"CREATE TABLE BAD (X TEXT(10), X TEXT(10))", Error::Code::Invalid},
-        {"SELECT NOSUCH INTO OUT FROM PRIXLIST", Error::Code::Invalid},
-        {"SELECT * INTO [../OUT] FROM PRIXLIST", Error::Code::Invalid},
-        {"SELECT * INTO PRIXTEMP FROM PRIXLIST", Error::Code::Invalid}, // the target exists
-        {"INSERT INTO PRIXTEMP SELECT * FROM PRIXLIST", Error::Code::Invalid}, // columns it lacks
-        {"ALTER TABLE PRIXLIST ADD COLUMN FICHIER TEXT(10)", Error::Code::Invalid}, // already there
-        {"ALTER TABLE PRIXLIST ADD COLUMN CATNO TEXT(255)", Error::Code::Invalid},
+        { "DELETE FROM PRIXLIST", Error::Code::Unsupported },
+        { "UPDATE PRIXLIST SET [DESC] = 'x'", Error::Code::Unsupported },
+        { "DROP TABLE PRIXLIST", Error::Code::Unsupported },
+        { "SELECT * INTO OUT FROM PRIXLIST; DROP TABLE PRIXLIST", Error::Code::Unsupported },
+        { "SELECT * INTO OUT FROM PRIXLIST WHERE [DESC] = 'a' OR 1 = 1", Error::Code::Unsupported },
+        { "SELECT * FROM PRIXLIST", Error::Code::Unsupported }, // gives rows: a recordset's job
+        { "CREATE TABLE BAD (X TEXT(300))", Error::Code::Invalid },
+        { "CREATE TABLE BAD (X TEXT(10), X TEXT(10))", Error::Code::Invalid },
+        { "SELECT NOSUCH INTO OUT FROM PRIXLIST", Error::Code::Invalid },
+        { "SELECT * INTO [../OUT] FROM PRIXLIST", Error::Code::Invalid },
+        { "SELECT * INTO PRIXTEMP FROM PRIXLIST", Error::Code::Invalid }, // the target exists
+        { "INSERT INTO PRIXTEMP SELECT * FROM PRIXLIST", Error::Code::Invalid }, // columns it lacks
+        { "ALTER TABLE PRIXLIST ADD COLUMN FICHIER TEXT(10)", Error::Code::Invalid }, // already there
+        { "ALTER TABLE PRIXLIST ADD COLUMN CATNO TEXT(255)", Error::Code::Invalid },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.statement);
@@ -392,7 +421,7 @@ TEST_F(Statements, StatementsOutsideTheSupportedSetFailAndWriteNothing)
                 << done.error().message.toStdString();
         }
     }
-    EXPECT_EQ(filesInDirectory(), list({"PRIXLIST.DBF", "PRIXTEMP.DBF"}));
+    EXPECT_EQ(filesInDirectory(), list({ "PRIXLIST.DBF", "PRIXTEMP.DBF" }));
     EXPECT_EQ(fixtures::readFile(path(QStringLiteral("PRIXLIST.DBF"))), prixlist);
     EXPECT_EQ(fixtures::readFile(path(QStringLiteral("PRIXTEMP.DBF"))), prixtemp);
 }
@@ -400,20 +429,22 @@ TEST_F(Statements, StatementsOutsideTheSupportedSetFailAndWriteNothing)
 TEST_F(Statements, ParsedFormsOfTheQueries)
 {
     // The parser's reading of the brackets, the sort expression and TOP.
-    const auto ordered = dbase::statement::parse(QStringLiteral("SELECT * FROM QDINDEX ORDER BY ANNONCEUR+SUJET DESC"));
+    const auto ordered
+        = dbase::statement::parse(QStringLiteral("SELECT * FROM QDINDEX ORDER BY ANNONCEUR+SUJET DESC"));
     ASSERT_TRUE(ordered);
     const auto &select = std::get<dbase::statement::Select>(*ordered);
     ASSERT_EQ(select.orderBy.size(), 1u);
-    EXPECT_EQ(select.orderBy[0].columns, list({"ANNONCEUR", "SUJET"}));
+    EXPECT_EQ(select.orderBy[0].columns, list({ "ANNONCEUR", "SUJET" }));
     EXPECT_TRUE(select.orderBy[0].descending);
 
-    const auto byDesc = dbase::statement::parse(QStringLiteral("select top 13 [DESC], FICHIER from [PRIXLIST] order by [DESC]"));
+    const auto byDesc = dbase::statement::parse(
+        QStringLiteral("select top 13 [DESC], FICHIER from [PRIXLIST] order by [DESC]"));
     ASSERT_TRUE(byDesc);
     const auto &second = std::get<dbase::statement::Select>(*byDesc);
     EXPECT_EQ(second.top, 13);
-    EXPECT_EQ(second.columns, list({"DESC", "FICHIER"}));
+    EXPECT_EQ(second.columns, list({ "DESC", "FICHIER" }));
     EXPECT_EQ(second.table, QStringLiteral("PRIXLIST"));
     ASSERT_EQ(second.orderBy.size(), 1u);
-    EXPECT_EQ(second.orderBy[0].columns, list({"DESC"}));
+    EXPECT_EQ(second.orderBy[0].columns, list({ "DESC" }));
     EXPECT_FALSE(second.orderBy[0].descending);
 }

@@ -17,14 +17,19 @@ using platform::Error;
 
 TEST(NumericField, StoresRightAlignedOrRefuses)
 {
-    struct Case { int width, decimals; std::optional<double> value; const char *stored; };
+    struct Case
+    {
+        int width, decimals;
+        std::optional<double> value;
+        const char *stored;
+    };
     const Case cases[] = {
-        {6, 0, -42.0, "   -42"},        // right-aligned, blank-padded
-        {5, 2, 12.5, "12.50"},          // fills the width exactly
-        {6, 2, std::nullopt, "      "}, // Null stores blanks
-        {5, 2, 123.4, nullptr},         // one too wide: refused, never cut
-        {4, 1, -0.01, " 0.0"},          // rounds to zero without a sign
-        {3, 0, 999.6, nullptr},         // rounding makes it one digit wider
+        { 6, 0, -42.0, "   -42" }, // right-aligned, blank-padded
+        { 5, 2, 12.5, "12.50" }, // fills the width exactly
+        { 6, 2, std::nullopt, "      " }, // Null stores blanks
+        { 5, 2, 123.4, nullptr }, // one too wide: refused, never cut
+        { 4, 1, -0.01, " 0.0" }, // rounds to zero without a sign
+        { 3, 0, 999.6, nullptr }, // rounding makes it one digit wider
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << '.' << c.decimals);
@@ -38,26 +43,28 @@ TEST(NumericField, StoresRightAlignedOrRefuses)
 
 TEST(FieldValues, BlankReadsAsNullAndEachTypeDecodes)
 {
-    struct Case { char type; int length, decimals; const char *bytes; Value expected; };
+    struct Case
+    {
+        char type;
+        int length, decimals;
+        const char *bytes;
+        Value expected;
+    };
     const Case cases[] = {
-        {'C', 5, 0, "     ", Value()},                 // blank text is Null
-        {'C', 5, 0, " ab  ", Value(" ab")},            // leading blanks kept, trailing dropped
-        {'N', 6, 2, "      ", Value()},                // blank number is Null
-        {'N', 6, 2, " 12.50", Value(12.5)},
-        {'N', 5, 0, "  -7 ", Value(-7.0)},
-        {'N', 5, 0, "*****", Value()},                 // stars: another tool's "no value"
-        {'F', 8, 0, "1.5E+02 ", Value(150.0)},
-        {'L', 1, 0, "T", Value(true)},
-        {'L', 1, 0, "n", Value(false)},
-        {'L', 1, 0, "?", Value()},                     // unknown logical is Null
-        {'L', 1, 0, " ", Value()},
-        {'D', 8, 0, "20240229", Value(QDate(2024, 2, 29))},
-        {'D', 8, 0, "        ", Value()},
-        {'D', 8, 0, "00000000", Value()},              // zeros: another tool's empty date
+        { 'C', 5, 0, "     ", Value() }, // blank text is Null
+        { 'C', 5, 0, " ab  ", Value(" ab") }, // leading blanks kept, trailing dropped
+        { 'N', 6, 2, "      ", Value() }, // blank number is Null
+        { 'N', 6, 2, " 12.50", Value(12.5) }, { 'N', 5, 0, "  -7 ", Value(-7.0) },
+        { 'N', 5, 0, "*****", Value() }, // stars: another tool's "no value"
+        { 'F', 8, 0, "1.5E+02 ", Value(150.0) }, { 'L', 1, 0, "T", Value(true) },
+        { 'L', 1, 0, "n", Value(false) }, { 'L', 1, 0, "?", Value() }, // unknown logical is Null
+        { 'L', 1, 0, " ", Value() }, { 'D', 8, 0, "20240229", Value(QDate(2024, 2, 29)) },
+        { 'D', 8, 0, "        ", Value() },
+        { 'D', 8, 0, "00000000", Value() }, // zeros: another tool's empty date
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.bytes);
-        const FieldInfo field{QStringLiteral("F"), c.type, c.length, c.decimals};
+        const FieldInfo field { QStringLiteral("F"), c.type, c.length, c.decimals };
         EXPECT_EQ(dbase::decodeField(field, c.bytes), c.expected);
     }
 }
@@ -76,7 +83,7 @@ TEST(FieldValues, NumbersReadAsAFullParseReadsThem)
             if (d == digits - decimals - 1 && decimals > 0 && decimals < digits)
                 text += '.';
         }
-        const FieldInfo field{QStringLiteral("N"), 'N', 20, 0};
+        const FieldInfo field { QStringLiteral("N"), 'N', 20, 0 };
         const QByteArray stored = text.rightJustified(20, ' ');
         const Value value = dbase::decodeField(field, stored.constData());
         ASSERT_EQ(value, Value(std::strtod(text.constData(), nullptr))) << text.constData();
@@ -85,27 +92,33 @@ TEST(FieldValues, NumbersReadAsAFullParseReadsThem)
 
 TEST(FieldValues, WritesBlanksForNullAndRefusesWhatDoesNotFit)
 {
-    struct Case { char type; int length, decimals; Value value; const char *stored; };
+    struct Case
+    {
+        char type;
+        int length, decimals;
+        Value value;
+        const char *stored;
+    };
     const Case cases[] = {
-        {'C', 4, 0, Value(), "    "},
-        {'C', 4, 0, Value(""), "    "},               // empty text stores blanks
-        {'C', 4, 0, Value("AB"), "AB  "},
-        {'C', 4, 0, Value("ABCDE"), nullptr},         // too long: refused, never cut
-        {'C', 4, 0, Value(QString(QChar(0x3A9))), nullptr}, // no place in the code page
-        {'N', 6, 2, Value("12.5"), " 12.50"},         // text from a bound box
-        {'N', 6, 2, Value("12,5x"), nullptr},
-        {'N', 6, 2, Value(""), "      "},
-        {'L', 1, 0, Value(true), "T"},
-        {'L', 1, 0, Value(-1), "T"},
-        {'L', 1, 0, Value(), " "},
-        {'L', 1, 0, Value("maybe"), nullptr},
-        {'D', 8, 0, Value(QDate(1999, 12, 31)), "19991231"},
-        {'D', 8, 0, Value("2024-02-30"), nullptr},
-        {'D', 8, 0, Value(3.0), nullptr},
+        { 'C', 4, 0, Value(), "    " },
+        { 'C', 4, 0, Value(""), "    " }, // empty text stores blanks
+        { 'C', 4, 0, Value("AB"), "AB  " },
+        { 'C', 4, 0, Value("ABCDE"), nullptr }, // too long: refused, never cut
+        { 'C', 4, 0, Value(QString(QChar(0x3A9))), nullptr }, // no place in the code page
+        { 'N', 6, 2, Value("12.5"), " 12.50" }, // text from a bound box
+        { 'N', 6, 2, Value("12,5x"), nullptr },
+        { 'N', 6, 2, Value(""), "      " },
+        { 'L', 1, 0, Value(true), "T" },
+        { 'L', 1, 0, Value(-1), "T" },
+        { 'L', 1, 0, Value(), " " },
+        { 'L', 1, 0, Value("maybe"), nullptr },
+        { 'D', 8, 0, Value(QDate(1999, 12, 31)), "19991231" },
+        { 'D', 8, 0, Value("2024-02-30"), nullptr },
+        { 'D', 8, 0, Value(3.0), nullptr },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << ' ' << c.value.toString().toStdString());
-        const FieldInfo field{QStringLiteral("F"), c.type, c.length, c.decimals};
+        const FieldInfo field { QStringLiteral("F"), c.type, c.length, c.decimals };
         const auto bytes = dbase::encodeField(field, c.value);
         EXPECT_EQ(bool(bytes), c.stored != nullptr);
         if (bytes && c.stored) {
@@ -143,7 +156,7 @@ TEST_F(TableFiles, ReadsLayoutCountsAndSkipsNothingItShouldNot)
     const dbase::Table &t = **table;
     EXPECT_EQ(t.recordCount(), 6);
     EXPECT_EQ(t.fieldCount(), 8);
-    EXPECT_EQ(t.fields()[7], (FieldInfo{QStringLiteral("PCT1"), 'N', 6, 2}));
+    EXPECT_EQ(t.fields()[7], (FieldInfo { QStringLiteral("PCT1"), 'N', 6, 2 }));
     EXPECT_TRUE(t.isDeleted(3));
     EXPECT_EQ(t.value(2, 1), Value(QStringLiteral("\u00C9crous")));
     EXPECT_EQ(t.value(0, 3), Value(QDate(2024, 1, 1)));
@@ -153,7 +166,7 @@ TEST_F(TableFiles, ReadsLayoutCountsAndSkipsNothingItShouldNot)
 
 TEST_F(TableFiles, ReadsBothMemoLayouts)
 {
-    const std::vector<fixtures::Field> fields = {{"NOM", 'C', 4}, {"TEXTE", 'M', 10}};
+    const std::vector<fixtures::Field> fields = { { "NOM", 'C', 4 }, { "TEXTE", 'M', 10 } };
     // dBASE III: 512-byte blocks, text ended by 1A 1A, longer than one block in row 0.
     QByteArray dbt3(512, '\0');
     dbt3[0] = 4;
@@ -167,14 +180,24 @@ TEST_F(TableFiles, ReadsBothMemoLayouts)
     dbt4[20] = 64;
     dbt4.append(QByteArray("\xFF\xFF\x08\x00\x0D\x00\x00\x00hello", 13).leftJustified(64, '\0'));
     dbt4.append(QByteArray("\xFF\xFF\x08\x00\x0A\x00\x00\x00li", 10).leftJustified(64, '\0'));
-    struct Case { const char *name; unsigned char version; QByteArray memo; const char *blocks[3]; QString texts[3]; };
+    struct Case
+    {
+        const char *name;
+        unsigned char version;
+        QByteArray memo;
+        const char *blocks[3];
+        QString texts[3];
+    };
     const Case cases[] = {
-        {"III", 0x83, dbt3, {"1", "3", ""}, {QString(600, QLatin1Char('x')) + QChar(0xE9), QStringLiteral("court"), {}}},
-        {"IV", 0x8B, dbt4, {"1", "2", "0"}, {QStringLiteral("hello"), QStringLiteral("li"), {}}},
+        { "III", 0x83, dbt3, { "1", "3", "" },
+            { QString(600, QLatin1Char('x')) + QChar(0xE9), QStringLiteral("court"), {} } },
+        { "IV", 0x8B, dbt4, { "1", "2", "0" }, { QStringLiteral("hello"), QStringLiteral("li"), {} } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        fixtures::writeFile(path("memo.dbf"), fixtures::tableBytes(fields, {{"a", c.blocks[0]}, {"b", c.blocks[1]}, {"c", c.blocks[2]}}, c.version));
+        fixtures::writeFile(path("memo.dbf"),
+            fixtures::tableBytes(
+                fields, { { "a", c.blocks[0] }, { "b", c.blocks[1] }, { "c", c.blocks[2] } }, c.version));
         fixtures::writeFile(path("MEMO.DBT"), c.memo); // found without regard to case
         const auto table = dbase::Table::open(path("memo.dbf"));
         ASSERT_TRUE(table) << table.error().message.toStdString();
@@ -192,27 +215,39 @@ TEST_F(TableFiles, BadFilesGiveErrorsNotCrashes)
         return copy;
     };
     const int headerLength = 32 + 32 * 8 + 1;
-    struct Case { const char *why; QByteArray dbf; QByteArray dbt; Error::Code code; };
-    const std::vector<fixtures::Field> memoFields = {{"TEXTE", 'M', 10}};
+    struct Case
+    {
+        const char *why;
+        QByteArray dbf;
+        QByteArray dbt;
+        Error::Code code;
+    };
+    const std::vector<fixtures::Field> memoFields = { { "TEXTE", 'M', 10 } };
     QByteArray memo4(512, '\0');
     // Block 1 claims 4096 bytes (little-endian) where the file ends 512 bytes on.
     memo4.append(QByteArray("\xFF\xFF\x08\x00\x00\x10\x00\x00", 8).leftJustified(512, '\0'));
     const Case cases[] = {
-        {"empty file", QByteArray(), {}, Error::Code::Corrupt},
-        {"header cut short", good.left(20), {}, Error::Code::Corrupt},
-        {"unknown version byte", patched(0, "\x30"), {}, Error::Code::Unsupported},
-        {"record count larger than the file", patched(4, QByteArray("\x07\x00\x00\x00", 4)), {}, Error::Code::Corrupt},
-        {"huge record count", patched(4, "\xFF\xFF\xFF\xFF"), {}, Error::Code::Corrupt},
-        {"header length past the file", patched(8, "\xFF\xFF"), {}, Error::Code::Corrupt},
-        {"descriptors past the header", patched(8, QByteArray("\x40\x00", 2)), {}, Error::Code::Corrupt},
-        {"no header terminator", patched(headerLength - 1, "A"), {}, Error::Code::Corrupt},
-        {"record length shorter than the fields", patched(10, QByteArray("\x05\x00", 2)), {}, Error::Code::Corrupt},
-        {"unknown field type", patched(32 + 11, "B"), {}, Error::Code::Unsupported},
-        {"text in a numeric field", patched(headerLength + 1 + 38, "1x"), {}, Error::Code::Corrupt},
-        {"memo block outside the memo file", fixtures::tableBytes(memoFields, {{"9"}}, 0x8B), memo4, Error::Code::Corrupt},
-        {"memo longer than the memo file", fixtures::tableBytes(memoFields, {{"1"}}, 0x8B), memo4, Error::Code::Corrupt},
-        {"memo pointer without a memo file", fixtures::tableBytes(memoFields, {{"1"}}, 0x8B), {}, Error::Code::Corrupt},
-        {"memo pointer that is not a number", fixtures::tableBytes(memoFields, {{"1-2"}}, 0x8B), memo4, Error::Code::Corrupt},
+        { "empty file", QByteArray(), {}, Error::Code::Corrupt },
+        { "header cut short", good.left(20), {}, Error::Code::Corrupt },
+        { "unknown version byte", patched(0, "\x30"), {}, Error::Code::Unsupported },
+        { "record count larger than the file", patched(4, QByteArray("\x07\x00\x00\x00", 4)), {},
+            Error::Code::Corrupt },
+        { "huge record count", patched(4, "\xFF\xFF\xFF\xFF"), {}, Error::Code::Corrupt },
+        { "header length past the file", patched(8, "\xFF\xFF"), {}, Error::Code::Corrupt },
+        { "descriptors past the header", patched(8, QByteArray("\x40\x00", 2)), {}, Error::Code::Corrupt },
+        { "no header terminator", patched(headerLength - 1, "A"), {}, Error::Code::Corrupt },
+        { "record length shorter than the fields", patched(10, QByteArray("\x05\x00", 2)), {},
+            Error::Code::Corrupt },
+        { "unknown field type", patched(32 + 11, "B"), {}, Error::Code::Unsupported },
+        { "text in a numeric field", patched(headerLength + 1 + 38, "1x"), {}, Error::Code::Corrupt },
+        { "memo block outside the memo file", fixtures::tableBytes(memoFields, { { "9" } }, 0x8B), memo4,
+            Error::Code::Corrupt },
+        { "memo longer than the memo file", fixtures::tableBytes(memoFields, { { "1" } }, 0x8B), memo4,
+            Error::Code::Corrupt },
+        { "memo pointer without a memo file", fixtures::tableBytes(memoFields, { { "1" } }, 0x8B), {},
+            Error::Code::Corrupt },
+        { "memo pointer that is not a number", fixtures::tableBytes(memoFields, { { "1-2" } }, 0x8B), memo4,
+            Error::Code::Corrupt },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -239,7 +274,7 @@ TEST_F(TableFiles, WritesOnlyChangedFieldsAndKeepsHeaderAndEndMarker)
     fixtures::writeFile(path("P.DBF"), before);
     auto table = dbase::Table::open(path("P.DBF"));
     ASSERT_TRUE(table);
-    ASSERT_TRUE((*table)->writeFields(1, {{4, Value("XY")}, {7, Value(3.5)}}));
+    ASSERT_TRUE((*table)->writeFields(1, { { 4, Value("XY") }, { 7, Value(3.5) } }));
     const QByteArray after = fixtures::readFile(path("P.DBF"));
     ASSERT_EQ(after.size(), before.size());
     const int record = (*table)->headerLength() + (*table)->recordLength();
@@ -250,7 +285,7 @@ TEST_F(TableFiles, WritesOnlyChangedFieldsAndKeepsHeaderAndEndMarker)
     EXPECT_EQ(after.mid(4), expected.mid(4));
     EXPECT_EQ(after.back(), '\x1A');
 
-    const auto appended = (*table)->appendRecord({Value(true), Value("New")});
+    const auto appended = (*table)->appendRecord({ Value(true), Value("New") });
     ASSERT_TRUE(appended);
     EXPECT_EQ(*appended, 6);
     const auto reread = dbase::Table::open(path("P.DBF"));
@@ -269,7 +304,7 @@ TEST_F(TableFiles, RefusedValueWritesNothing)
     fixtures::writeFile(path("P.DBF"), before);
     auto table = dbase::Table::open(path("P.DBF"));
     ASSERT_TRUE(table);
-    const auto written = (*table)->writeFields(0, {{4, Value("OK")}, {7, Value(12345.0)}});
+    const auto written = (*table)->writeFields(0, { { 4, Value("OK") }, { 7, Value(12345.0) } });
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().code, Error::Code::Invalid);
     EXPECT_EQ(fixtures::readFile(path("P.DBF")), before);
@@ -281,9 +316,9 @@ TEST_F(TableFiles, RefusesToOverwriteAFieldAnotherProgramChanged)
     auto mine = dbase::Table::open(path("P.DBF"));
     auto theirs = dbase::Table::open(path("P.DBF"));
     ASSERT_TRUE(mine && theirs);
-    ASSERT_TRUE((*theirs)->writeFields(0, {{4, Value("ZZ")}}));
-    EXPECT_FALSE((*mine)->writeFields(0, {{4, Value("MM")}}));
-    EXPECT_TRUE((*mine)->writeFields(0, {{1, Value("Other field")}})); // a field they left alone
+    ASSERT_TRUE((*theirs)->writeFields(0, { { 4, Value("ZZ") } }));
+    EXPECT_FALSE((*mine)->writeFields(0, { { 4, Value("MM") } }));
+    EXPECT_TRUE((*mine)->writeFields(0, { { 1, Value("Other field") } })); // a field they left alone
     const auto reread = dbase::Table::open(path("P.DBF"));
     EXPECT_EQ((*reread)->value(0, 4), Value("ZZ"));
     EXPECT_EQ((*reread)->value(0, 1), Value("Other field"));
@@ -291,17 +326,18 @@ TEST_F(TableFiles, RefusesToOverwriteAFieldAnotherProgramChanged)
 
 TEST_F(TableFiles, MemoWrittenIsReadBack)
 {
-    auto builder = dbase::TableBuilder::create({{QStringLiteral("NOM"), 'C', 4, 0}, {QStringLiteral("TEXTE"), 'M', 10, 0}});
+    auto builder = dbase::TableBuilder::create(
+        { { QStringLiteral("NOM"), 'C', 4, 0 }, { QStringLiteral("TEXTE"), 'M', 10, 0 } });
     ASSERT_TRUE(builder);
-    ASSERT_TRUE(builder->addRow({Value("a"), Value(QString(700, QLatin1Char('m')))}));
-    ASSERT_TRUE(builder->addRow({Value("b"), Value()}));
+    ASSERT_TRUE(builder->addRow({ Value("a"), Value(QString(700, QLatin1Char('m'))) }));
+    ASSERT_TRUE(builder->addRow({ Value("b"), Value() }));
     ASSERT_TRUE(builder->save(path("NOTES.DBF"), false));
     auto table = dbase::Table::open(path("NOTES.DBF"));
     ASSERT_TRUE(table) << table.error().message.toStdString();
     EXPECT_EQ((*table)->version(), 0x8B);
     EXPECT_EQ((*table)->value(0, 1), Value(QString(700, QLatin1Char('m'))));
     EXPECT_EQ((*table)->value(1, 1), Value());
-    ASSERT_TRUE((*table)->writeFields(1, {{1, Value(QStringLiteral("\u20AC note"))}}));
+    ASSERT_TRUE((*table)->writeFields(1, { { 1, Value(QStringLiteral("\u20AC note")) } }));
     const auto reread = dbase::Table::open(path("NOTES.DBF"));
     ASSERT_TRUE(reread);
     EXPECT_EQ((*reread)->value(1, 1), Value(QStringLiteral("\u20AC note")));

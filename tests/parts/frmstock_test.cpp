@@ -5,10 +5,10 @@
 #include "parts/ntxsearch.h"
 #include "parts/partchanges.h"
 #include "parts/partssearchpanel.h"
-#include "platform/programrunner.h"
-#include "resources/hiddenstrings.h"
 #include "partsfixture.h"
+#include "platform/programrunner.h"
 #include "printers.h"
+#include "resources/hiddenstrings.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +32,8 @@ const QString sameSequence = QStringLiteral("Cannot replace this code by the sam
 // program replaced by a recorder that can also apply the work table.
 struct Dialog
 {
-    explicit Dialog(StoreDrive &drive) : drive(drive)
+    explicit Dialog(StoreDrive &drive)
+        : drive(drive)
     {
         lblRecherche = new QLabel(QStringLiteral("Part number search-  ZZ"), &window);
         panel = new parts::PartsSearchPanel(lblRecherche, drive.state, &window);
@@ -79,7 +80,8 @@ QStringList workTable(const StoreDrive &drive, const QString &table)
 {
     auto connection = dbase::Connection::open(drive.prg());
     EXPECT_TRUE(connection.ok());
-    auto rows = (*connection)->openRecordset(table, dbase::CursorType::ForwardOnly, dbase::LockType::ReadOnly);
+    auto rows
+        = (*connection)->openRecordset(table, dbase::CursorType::ForwardOnly, dbase::LockType::ReadOnly);
     if (!rows) {
         ADD_FAILURE() << "no table " << table.toStdString() << ": " << rows.error().message.toStdString();
         return {};
@@ -108,7 +110,8 @@ TEST(FrmStock, OpensWithItsCaptionsEmptyBoxesAndBothActions)
     StoreDrive drive(QStringLiteral("leaf"));
     Dialog d(drive);
     EXPECT_EQ(d.dialog->windowTitle(), QStringLiteral("Change part numbers"));
-    EXPECT_EQ(d.dialog->findChild<QLabel *>(QStringLiteral("lblAnc"))->text(), QStringLiteral("Current number"));
+    EXPECT_EQ(
+        d.dialog->findChild<QLabel *>(QStringLiteral("lblAnc"))->text(), QStringLiteral("Current number"));
     EXPECT_EQ(d.dialog->findChild<QLabel *>(QStringLiteral("lblNouv"))->text(), QStringLiteral("New number"));
     EXPECT_EQ(d.dialog->cmdRemplace->text(), QStringLiteral("Replace"));
     EXPECT_EQ(d.dialog->cmdEfface->text(), QStringLiteral("Delete"));
@@ -127,9 +130,9 @@ TEST(FrmStock, EnterMovesRowByRowAndLettersArriveInUpperCase)
     StoreDrive drive(QStringLiteral("leaf"));
     Dialog d(drive);
     d.panel->txtMax->setText(QStringLiteral("0")); // leaving a current number lists nothing here
-    const std::vector<QWidget *> order = {d.dialog->txtOri[0], d.dialog->txtNouv[0], d.dialog->txtOri[1],
-                                          d.dialog->txtNouv[1], d.dialog->txtOri[2], d.dialog->txtNouv[2],
-                                          d.dialog->txtOri[3], d.dialog->txtNouv[3], d.dialog->cmdRemplace};
+    const std::vector<QWidget *> order = { d.dialog->txtOri[0], d.dialog->txtNouv[0], d.dialog->txtOri[1],
+        d.dialog->txtNouv[1], d.dialog->txtOri[2], d.dialog->txtNouv[2], d.dialog->txtOri[3],
+        d.dialog->txtNouv[3], d.dialog->cmdRemplace };
     order.front()->setFocus();
     for (size_t i = 0; i + 1 < order.size(); ++i) {
         ASSERT_TRUE(order[i]->hasFocus()) << "box " << i;
@@ -148,7 +151,7 @@ TEST(FrmStock, EnterMovesRowByRowAndLettersArriveInUpperCase)
 TEST(FrmStock, LeavingACurrentNumberListsItsPartsWithoutGroupCodeOrCap)
 {
     // 2100 parts that begin with AB: more than the panel's cap.
-    StoreDrive drive{QString()};
+    StoreDrive drive { QString() };
     std::vector<parts::StockPart> stock;
     for (int i = 0; i < 2100; ++i) {
         parts::StockPart part;
@@ -166,7 +169,7 @@ TEST(FrmStock, LeavingACurrentNumberListsItsPartsWithoutGroupCodeOrCap)
     d.dialog->txtOri[0]->setText(QStringLiteral("   "));
     QTest::keyClick(d.dialog->txtOri[0], Qt::Key_Tab);
     EXPECT_TRUE(d.dialog->txtNouv[0]->hasFocus());
-    EXPECT_EQ(d.listed(), QStringList{QStringLiteral("an earlier line")});
+    EXPECT_EQ(d.listed(), QStringList { QStringLiteral("an earlier line") });
 
     // The number as typed, without the heading's group code ZZ and beyond 2000 lines.
     d.dialog->txtOri[1]->setFocus();
@@ -187,7 +190,8 @@ TEST(FrmStock, LeavingACurrentNumberListsItsPartsWithoutGroupCodeOrCap)
     QTest::keyClick(d.dialog->txtOri[2], Qt::Key_Return);
     EXPECT_TRUE(d.dialog->txtNouv[2]->hasFocus());
     EXPECT_EQ(drive.prompter.texts(),
-              QStringList{QStringLiteral("Cannot access parts file. Other workstation(s) presently using Dexalon.")});
+        QStringList {
+            QStringLiteral("Cannot access parts file. Other workstation(s) presently using Dexalon.") });
     EXPECT_TRUE(d.listed().isEmpty());
 }
 
@@ -204,7 +208,7 @@ TEST(FrmStock, DeleteWritesEveryFilledCurrentNumberAsTypedThenRunsModeThreeAndSa
         ASSERT_TRUE((*old)->setValue(QStringLiteral("ORI"), dbase::Value(QStringLiteral("OLD"))).ok());
         ASSERT_TRUE((*old)->update().ok());
     }
-    d.fill({"AB12", "", "  ", " XAB12"}, {"", "IGNORED", "ZZ", "A-NEW-NUMBER-TOO-LONG"});
+    d.fill({ "AB12", "", "  ", " XAB12" }, { "", "IGNORED", "ZZ", "A-NEW-NUMBER-TOO-LONG" });
     QStringList atCompanion;
     d.onCompanion = [&](const QString &) {
         atCompanion = workTable(drive, QStringLiteral("ATEFFACE"));
@@ -212,9 +216,9 @@ TEST(FrmStock, DeleteWritesEveryFilledCurrentNumberAsTypedThenRunsModeThreeAndSa
     };
     drive.prompter.expectMessage(Answer::Ok);
     QTest::mouseClick(d.dialog->cmdEfface, Qt::LeftButton);
-    EXPECT_EQ(d.modes, QStringList{QStringLiteral("3")});
-    EXPECT_EQ(atCompanion, (QStringList{QStringLiteral("AB12"), QStringLiteral(" XAB12")}));
-    EXPECT_EQ(drive.prompter.texts(), QStringList{QStringLiteral("Done")});
+    EXPECT_EQ(d.modes, QStringList { QStringLiteral("3") });
+    EXPECT_EQ(atCompanion, (QStringList { QStringLiteral("AB12"), QStringLiteral(" XAB12") }));
+    EXPECT_EQ(drive.prompter.texts(), QStringList { QStringLiteral("Done") });
     EXPECT_NE(d.dialog->cursor().shape(), Qt::WaitCursor);
     EXPECT_FALSE(actionsEnabled(*d.dialog));
 }
@@ -223,49 +227,55 @@ TEST(FrmStock, ReplaceRefusesANewNumberThatBeginsWithTheCurrentOneAndWritesTheOt
 {
     StoreDrive drive(QStringLiteral("leaf"));
     Dialog d(drive);
-    d.fill({"AB12", "  AC1 ", "", "B-200"}, {"AB123", "XAC1", "ZZ9", ""});
+    d.fill({ "AB12", "  AC1 ", "", "B-200" }, { "AB123", "XAC1", "ZZ9", "" });
     d.onCompanion = [&](const QString &) {
         // Blank rows skipped, AB12 refused, XAC1 accepted although it holds AC1, an empty NEW kept;
         // ORI and NEW as typed.
         EXPECT_EQ(workTable(drive, QStringLiteral("ATREMPLA")),
-                  (QStringList{QStringLiteral("  AC1|XAC1"), QStringLiteral("B-200|")}));
+            (QStringList { QStringLiteral("  AC1|XAC1"), QStringLiteral("B-200|") }));
     };
     drive.prompter.expectMessage(Answer::Ok);
     QTest::mouseClick(d.dialog->cmdRemplace, Qt::LeftButton);
-    EXPECT_EQ(drive.prompter.texts(), QStringList{sameSequence + QStringLiteral(" AB12")});
-    EXPECT_EQ(d.modes, QStringList{QStringLiteral("2")});
+    EXPECT_EQ(drive.prompter.texts(), QStringList { sameSequence + QStringLiteral(" AB12") });
+    EXPECT_EQ(d.modes, QStringList { QStringLiteral("2") });
     EXPECT_FALSE(actionsEnabled(*d.dialog));
     EXPECT_TRUE(drive.prompter.allAnswered()) << "no message follows a replacement";
 
     // The same number, and a current number typed with blanks, are refused too.
     StoreDrive other(QStringLiteral("leaf"));
     Dialog e(other);
-    e.fill({"AB12", " AB1 ", "", ""}, {"AB12", "AB1X", "", ""});
+    e.fill({ "AB12", " AB1 ", "", "" }, { "AB12", "AB1X", "", "" });
     other.prompter.expectMessage(Answer::Ok);
     other.prompter.expectMessage(Answer::Ok);
     QTest::mouseClick(e.dialog->cmdRemplace, Qt::LeftButton);
     EXPECT_EQ(other.prompter.texts(),
-              (QStringList{sameSequence + QStringLiteral(" AB12"), sameSequence + QStringLiteral("  AB1 ")}));
+        (QStringList { sameSequence + QStringLiteral(" AB12"), sameSequence + QStringLiteral("  AB1 ") }));
     EXPECT_TRUE(workTable(other, QStringLiteral("ATREMPLA")).isEmpty());
-    EXPECT_EQ(e.modes, QStringList{QStringLiteral("2")});
+    EXPECT_EQ(e.modes, QStringList { QStringLiteral("2") });
 }
 
 TEST(FrmStock, AllRowsBlankStillCreateTheTableAndRunTheCompanion)
 {
-    struct Case { const char *action; const char *table; const char *mode; QStringList messages; };
+    struct Case
+    {
+        const char *action;
+        const char *table;
+        const char *mode;
+        QStringList messages;
+    };
     const Case cases[] = {
-        {"cmdEfface", "ATEFFACE", "3", {QStringLiteral("Done")}},
-        {"cmdRemplace", "ATREMPLA", "2", {}},
+        { "cmdEfface", "ATEFFACE", "3", { QStringLiteral("Done") } },
+        { "cmdRemplace", "ATREMPLA", "2", {} },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.action);
         StoreDrive drive(QStringLiteral("leaf"));
         Dialog d(drive);
-        d.fill({"", " ", "", ""}, {"X", "", "", "Y"});
+        d.fill({ "", " ", "", "" }, { "X", "", "", "Y" });
         for (int i = 0; i < c.messages.size(); ++i)
             drive.prompter.expectMessage(Answer::Ok);
         QTest::mouseClick(d.dialog->findChild<QPushButton *>(QString::fromLatin1(c.action)), Qt::LeftButton);
-        EXPECT_EQ(d.modes, QStringList{QString::fromLatin1(c.mode)});
+        EXPECT_EQ(d.modes, QStringList { QString::fromLatin1(c.mode) });
         EXPECT_TRUE(workTable(drive, QString::fromLatin1(c.table)).isEmpty());
         EXPECT_EQ(drive.prompter.texts(), c.messages);
         EXPECT_FALSE(actionsEnabled(*d.dialog));
@@ -274,11 +284,16 @@ TEST(FrmStock, AllRowsBlankStillCreateTheTableAndRunTheCompanion)
 
 TEST(FrmStock, ANumberLongerThanFifteenIsRefusedWholeNeverCut)
 {
-    struct Case { const char *action; std::array<const char *, 4> ori, nouv; const char *table; };
+    struct Case
+    {
+        const char *action;
+        std::array<const char *, 4> ori, nouv;
+        const char *table;
+    };
     const Case cases[] = {
-        {"cmdRemplace", {"AB12", "", "", ""}, {"ABCDEFGHIJKLMNOP", "", "", ""}, "ATREMPLA"},
-        {"cmdRemplace", {"", "", "AB12345678901234", ""}, {"", "", "X", ""}, "ATREMPLA"},
-        {"cmdEfface", {"AB12", "ABCDEFGHIJKLMNOPQ", "", ""}, {"", "", "", ""}, "ATEFFACE"},
+        { "cmdRemplace", { "AB12", "", "", "" }, { "ABCDEFGHIJKLMNOP", "", "", "" }, "ATREMPLA" },
+        { "cmdRemplace", { "", "", "AB12345678901234", "" }, { "", "", "X", "" }, "ATREMPLA" },
+        { "cmdEfface", { "AB12", "ABCDEFGHIJKLMNOPQ", "", "" }, { "", "", "", "" }, "ATEFFACE" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.action);
@@ -291,18 +306,20 @@ TEST(FrmStock, ANumberLongerThanFifteenIsRefusedWholeNeverCut)
         EXPECT_TRUE(drive.prompter.texts()[0].contains(QStringLiteral("at most 15")))
             << drive.prompter.texts()[0].toStdString();
         EXPECT_TRUE(d.modes.isEmpty());
-        EXPECT_TRUE(dbase::Connection::open(drive.prg()).value()->tablePath(QString::fromLatin1(c.table)).isEmpty())
+        EXPECT_TRUE(
+            dbase::Connection::open(drive.prg()).value()->tablePath(QString::fromLatin1(c.table)).isEmpty())
             << "no work table written";
         EXPECT_TRUE(actionsEnabled(*d.dialog)) << "nothing was done: the clerk can shorten it and try again";
     }
     // A new number beside a Delete is not used, so its length does not matter; 15 fits.
     StoreDrive drive(QStringLiteral("leaf"));
     Dialog d(drive);
-    d.fill({"AB1234567890123", "", "", ""}, {"ABCDEFGHIJKLMNOPQRST", "", "", ""});
+    d.fill({ "AB1234567890123", "", "", "" }, { "ABCDEFGHIJKLMNOPQRST", "", "", "" });
     drive.prompter.expectMessage(Answer::Ok);
     QTest::mouseClick(d.dialog->cmdEfface, Qt::LeftButton);
-    EXPECT_EQ(drive.prompter.texts(), QStringList{QStringLiteral("Done")});
-    EXPECT_EQ(workTable(drive, QStringLiteral("ATEFFACE")), QStringList{QStringLiteral("AB1234567890123")});
+    EXPECT_EQ(drive.prompter.texts(), QStringList { QStringLiteral("Done") });
+    EXPECT_EQ(
+        workTable(drive, QStringLiteral("ATEFFACE")), QStringList { QStringLiteral("AB1234567890123") });
 }
 
 TEST(FrmStock, AfterAReplaceANewSearchFindsTheNewNumber)
@@ -315,9 +332,9 @@ TEST(FrmStock, AfterAReplaceANewSearchFindsTheNewNumber)
         ASSERT_TRUE(applied.ok()) << applied.error().message.toStdString();
         EXPECT_EQ(*applied, 1);
     };
-    d.fill({"AC1", "", "", ""}, {"QX-77", "", "", ""});
+    d.fill({ "AC1", "", "", "" }, { "QX-77", "", "", "" });
     QTest::mouseClick(d.dialog->cmdRemplace, Qt::LeftButton);
-    ASSERT_EQ(d.modes, QStringList{QStringLiteral("2")});
+    ASSERT_EQ(d.modes, QStringList { QStringLiteral("2") });
 
     d.lblRecherche->setText(QStringLiteral("Part number search"));
     d.panel->txtRecherche->setText(QStringLiteral("qx"));

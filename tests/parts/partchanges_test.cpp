@@ -22,17 +22,20 @@ void writeWorkTable(const QString &prg, bool replacements, const std::vector<Row
     auto connection = dbase::Connection::open(prg);
     ASSERT_TRUE(connection.ok());
     const QString table = replacements ? QStringLiteral("ATREMPLA") : QStringLiteral("ATEFFACE");
-    ASSERT_TRUE((*connection)
-                    ->execute(replacements ? QStringLiteral("CREATE TABLE ATREMPLA (ORI TEXT(15), NEW TEXT(15))")
-                                           : QStringLiteral("CREATE TABLE ATEFFACE (ORI TEXT(15))"))
-                    .ok());
+    ASSERT_TRUE(
+        (*connection)
+            ->execute(replacements ? QStringLiteral("CREATE TABLE ATREMPLA (ORI TEXT(15), NEW TEXT(15))")
+                                   : QStringLiteral("CREATE TABLE ATEFFACE (ORI TEXT(15))"))
+            .ok());
     auto rs = (*connection)->openRecordset(table);
     ASSERT_TRUE(rs.ok());
     for (const Row &row : rows) {
         ASSERT_TRUE((*rs)->addNew().ok());
-        ASSERT_TRUE((*rs)->setValue(QStringLiteral("ORI"), dbase::Value(QString::fromLatin1(row.first))).ok());
+        ASSERT_TRUE(
+            (*rs)->setValue(QStringLiteral("ORI"), dbase::Value(QString::fromLatin1(row.first))).ok());
         if (replacements) {
-            ASSERT_TRUE((*rs)->setValue(QStringLiteral("NEW"), dbase::Value(QString::fromLatin1(row.second))).ok());
+            ASSERT_TRUE(
+                (*rs)->setValue(QStringLiteral("NEW"), dbase::Value(QString::fromLatin1(row.second))).ok());
         }
         ASSERT_TRUE((*rs)->update().ok());
     }
@@ -61,25 +64,32 @@ QStringList storedNumbers(const QString &prg)
     return numbers;
 }
 
-const QStringList leafNumbers = {QStringLiteral("AB123"), QStringLiteral("AB12"),  QStringLiteral("XAB12"),
-                                 QStringLiteral("AB1234567890123"), QStringLiteral("xab12"), QStringLiteral("AC1"),
-                                 QStringLiteral("0042"),  QStringLiteral("AB124"), QStringLiteral("B-200"),
-                                 QStringLiteral("AB12X"), QStringLiteral("ZZ9")};
+const QStringList leafNumbers = { QStringLiteral("AB123"), QStringLiteral("AB12"), QStringLiteral("XAB12"),
+    QStringLiteral("AB1234567890123"), QStringLiteral("xab12"), QStringLiteral("AC1"), QStringLiteral("0042"),
+    QStringLiteral("AB124"), QStringLiteral("B-200"), QStringLiteral("AB12X"), QStringLiteral("ZZ9") };
 
 } // namespace
 
 TEST(PartChanges, ReplacementsRenumberPartsAndTheIndexFollows)
 {
-    struct Case { std::vector<Row> rows; int changed; std::vector<std::pair<int, const char *>> renumbered; const char *why; };
+    struct Case
+    {
+        std::vector<Row> rows;
+        int changed;
+        std::vector<std::pair<int, const char *>> renumbered;
+        const char *why;
+    };
     const Case cases[] = {
-        {{{"AB12", "AB99"}}, 1, {{1, "AB99"}}, "one number"},
-        {{{"AB12", "AB123"}, {"AB123", "AB1"}}, 2, {{1, "AB123"}, {0, "AB1"}}, "all rows apply at once"},
-        {{{" AC1 ", "  QX1"}}, 1, {{5, "QX1"}}, "blanks around the numbers are not part of them"},
-        {{{"AC1", ""}}, 0, {}, "an empty NEW leaves the part its number"},
-        {{{"", "QX1"}}, 0, {}, "an empty ORI names no part"},
-        {{{"AC1", "QX1"}, {"AC1", "QX2"}}, 1, {{5, "QX1"}}, "of two rows for one number the first counts"},
-        {{{"NOPE", "QX1"}}, 0, {}, "a number the file does not hold"},
-        {{{"ab12", "QX1"}}, 0, {}, "numbers compare as stored"},
+        { { { "AB12", "AB99" } }, 1, { { 1, "AB99" } }, "one number" },
+        { { { "AB12", "AB123" }, { "AB123", "AB1" } }, 2, { { 1, "AB123" }, { 0, "AB1" } },
+            "all rows apply at once" },
+        { { { " AC1 ", "  QX1" } }, 1, { { 5, "QX1" } }, "blanks around the numbers are not part of them" },
+        { { { "AC1", "" } }, 0, {}, "an empty NEW leaves the part its number" },
+        { { { "", "QX1" } }, 0, {}, "an empty ORI names no part" },
+        { { { "AC1", "QX1" }, { "AC1", "QX2" } }, 1, { { 5, "QX1" } },
+            "of two rows for one number the first counts" },
+        { { { "NOPE", "QX1" } }, 0, {}, "a number the file does not hold" },
+        { { { "ab12", "QX1" } }, 0, {}, "numbers compare as stored" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -105,7 +115,7 @@ TEST(PartChanges, DeletionsMarkTheRecordsAndLeaveThemOutOfTheIndex)
 {
     QTemporaryDir dir;
     partstest::copyFixture(QStringLiteral("leaf"), dir.path());
-    writeWorkTable(dir.path(), false, {{"AB12", ""}, {" ZZ9", ""}, {"", ""}, {"NOPE", ""}});
+    writeWorkTable(dir.path(), false, { { "AB12", "" }, { " ZZ9", "" }, { "", "" }, { "NOPE", "" } });
     const auto applied = parts::applyDeletions(dir.path());
     ASSERT_TRUE(applied.ok()) << applied.error().message.toStdString();
     EXPECT_EQ(*applied, 2);
@@ -121,19 +131,25 @@ TEST(PartChanges, DeletionsMarkTheRecordsAndLeaveThemOutOfTheIndex)
 
 TEST(PartChanges, ARefusedTableOrAHeldFileChangesNothing)
 {
-    const QByteArray dbfBefore = partstest::readFile(partstest::fixturePath(QStringLiteral("leaf"), QStringLiteral("STOCK.DBF")));
-    const QByteArray ntxBefore = partstest::readFile(partstest::fixturePath(QStringLiteral("leaf"), QStringLiteral("STOCK.NTX")));
+    const QByteArray dbfBefore
+        = partstest::readFile(partstest::fixturePath(QStringLiteral("leaf"), QStringLiteral("STOCK.DBF")));
+    const QByteArray ntxBefore
+        = partstest::readFile(partstest::fixturePath(QStringLiteral("leaf"), QStringLiteral("STOCK.NTX")));
     {
         // A new number too long for the field, after a good row: the whole table is refused.
         QTemporaryDir dir;
         partstest::copyFixture(QStringLiteral("leaf"), dir.path());
         auto connection = dbase::Connection::open(dir.path());
-        ASSERT_TRUE((*connection)->execute(QStringLiteral("CREATE TABLE ATREMPLA (ORI TEXT(15), NEW TEXT(20))")).ok());
+        ASSERT_TRUE((*connection)
+                        ->execute(QStringLiteral("CREATE TABLE ATREMPLA (ORI TEXT(15), NEW TEXT(20))"))
+                        .ok());
         auto rs = (*connection)->openRecordset(QStringLiteral("ATREMPLA"));
-        for (const Row &row : std::vector<Row>{{"AB12", "AB99"}, {"AC1", "ABCDEFGHIJKLMNOPQ"}}) {
+        for (const Row &row : std::vector<Row> { { "AB12", "AB99" }, { "AC1", "ABCDEFGHIJKLMNOPQ" } }) {
             ASSERT_TRUE((*rs)->addNew().ok());
-            ASSERT_TRUE((*rs)->setValue(QStringLiteral("ORI"), dbase::Value(QString::fromLatin1(row.first))).ok());
-            ASSERT_TRUE((*rs)->setValue(QStringLiteral("NEW"), dbase::Value(QString::fromLatin1(row.second))).ok());
+            ASSERT_TRUE(
+                (*rs)->setValue(QStringLiteral("ORI"), dbase::Value(QString::fromLatin1(row.first))).ok());
+            ASSERT_TRUE(
+                (*rs)->setValue(QStringLiteral("NEW"), dbase::Value(QString::fromLatin1(row.second))).ok());
             ASSERT_TRUE((*rs)->update().ok());
         }
         rs->reset();
@@ -147,9 +163,9 @@ TEST(PartChanges, ARefusedTableOrAHeldFileChangesNothing)
         // Another program has the parts file to itself.
         QTemporaryDir dir;
         partstest::copyFixture(QStringLiteral("leaf"), dir.path());
-        writeWorkTable(dir.path(), false, {{"AB12", ""}});
-        auto held = dbase::FileLock::acquire(QDir(dir.path()).filePath(QStringLiteral("STOCK.DBF")),
-                                             dbase::FileLock::Mode::Shared);
+        writeWorkTable(dir.path(), false, { { "AB12", "" } });
+        auto held = dbase::FileLock::acquire(
+            QDir(dir.path()).filePath(QStringLiteral("STOCK.DBF")), dbase::FileLock::Mode::Shared);
         ASSERT_TRUE(held.ok());
         const auto applied = parts::applyDeletions(dir.path());
         ASSERT_FALSE(applied.ok());

@@ -17,18 +17,30 @@ namespace partstest {
 QString englishString(int number)
 {
     switch (number) {
-    case 55: return QStringLiteral("NUMBER");
-    case 56: return QStringLiteral("PRICE");
-    case 57: return QStringLiteral("COST");
-    case 79: return QStringLiteral("Cannot access parts file. Other workstation(s) presently using Dexalon.");
-    case 99: return QStringLiteral("Cannot replace this code by the same sequence.");
-    case 102: return QStringLiteral("Current number");
-    case 103: return QStringLiteral("New number");
-    case 104: return QStringLiteral("Replace");
-    case 105: return QStringLiteral("Delete");
-    case 106: return QStringLiteral("Change part numbers");
-    case 117: return QStringLiteral("Done");
-    default: return QStringLiteral("string %1").arg(number);
+    case 55:
+        return QStringLiteral("NUMBER");
+    case 56:
+        return QStringLiteral("PRICE");
+    case 57:
+        return QStringLiteral("COST");
+    case 79:
+        return QStringLiteral("Cannot access parts file. Other workstation(s) presently using Dexalon.");
+    case 99:
+        return QStringLiteral("Cannot replace this code by the same sequence.");
+    case 102:
+        return QStringLiteral("Current number");
+    case 103:
+        return QStringLiteral("New number");
+    case 104:
+        return QStringLiteral("Replace");
+    case 105:
+        return QStringLiteral("Delete");
+    case 106:
+        return QStringLiteral("Change part numbers");
+    case 117:
+        return QStringLiteral("Done");
+    default:
+        return QStringLiteral("string %1").arg(number);
     }
 }
 
@@ -38,7 +50,7 @@ std::vector<parts::StockPart> leafParts()
         parts::StockPart p;
         p.partNumber = QString::fromLatin1(number);
         p.description = QString::fromLatin1(description);
-        p.prices = {price * 1.4, price * 1.3, price * 1.2, price * 1.1};
+        p.prices = { price * 1.4, price * 1.3, price * 1.2, price * 1.1 };
         p.cost = price;
         p.family = QString::fromLatin1(family);
         return p;
@@ -72,7 +84,7 @@ std::vector<StoredRecord> readRecords(const QString &dbfPath)
         const qsizetype at = headerLength + qsizetype(r) * recordLength;
         if (at + recordLength > file.size())
             break;
-        records.push_back({r + 1, file.mid(at, recordLength)});
+        records.push_back({ r + 1, file.mid(at, recordLength) });
     }
     return records;
 }
@@ -102,7 +114,7 @@ QString fixturePath(const QString &name, const QString &file)
 
 void copyFixture(const QString &name, const QString &directory)
 {
-    for (const QString &file : {QStringLiteral("STOCK.DBF"), QStringLiteral("STOCK.NTX")}) {
+    for (const QString &file : { QStringLiteral("STOCK.DBF"), QStringLiteral("STOCK.NTX") }) {
         const QString target = QDir(directory).filePath(file);
         QFile::remove(target);
         ASSERT_TRUE(QFile::copy(fixturePath(name, file), target)) << file.toStdString();

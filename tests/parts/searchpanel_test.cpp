@@ -54,22 +54,27 @@ struct Panel
 QStringList expected(const StoreDrive &drive, const QString &prefix, int budget)
 {
     const auto records = partstest::readRecords(QDir(drive.prg()).filePath(QStringLiteral("STOCK.DBF")));
-    return QStringList{parts::NtxSearch::columnHeaderLine(partstest::englishString)}
-        + partstest::expectedLines(records, prefix, budget);
+    return QStringList { parts::NtxSearch::columnHeaderLine(partstest::englishString) }
+    + partstest::expectedLines(records, prefix, budget);
 }
 
 } // namespace
 
 TEST(SearchRules, GroupCodeIsTheEndOfTheHeadingAfterItsDash)
 {
-    struct Case { const char *caption; const char *code; const char *why; };
+    struct Case
+    {
+        const char *caption;
+        const char *code;
+        const char *why;
+    };
     const Case cases[] = {
-        {"Part number search-  AB", "AB", "a code right-aligned in four"},
-        {"Recherche d'un numéro de pièce-ABCD", "ABCD", "a code of four"},
-        {"Part number search-    ", "", "a list without a code: four blanks"},
-        {"Part number search", "", "no list selected yet"},
-        {"Part-number search", "", "a dash elsewhere in the heading"},
-        {"", "", "an empty heading"},
+        { "Part number search-  AB", "AB", "a code right-aligned in four" },
+        { "Recherche d'un numéro de pièce-ABCD", "ABCD", "a code of four" },
+        { "Part number search-    ", "", "a list without a code: four blanks" },
+        { "Part number search", "", "no list selected yet" },
+        { "Part-number search", "", "a dash elsewhere in the heading" },
+        { "", "", "an empty heading" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -79,10 +84,24 @@ TEST(SearchRules, GroupCodeIsTheEndOfTheHeadingAfterItsDash)
 
 TEST(SearchRules, LineLimitIsTheNumberTheTextBeginsWithRoundedHalvesToEven)
 {
-    struct Case { const char *text; qint32 limit; };
+    struct Case
+    {
+        const char *text;
+        qint32 limit;
+    };
     const Case cases[] = {
-        {"20", 20}, {"", 0}, {"abc", 0}, {"12.5", 12}, {"13.5", 14}, {" 1 5 ", 15},
-        {"7x9", 7}, {"0.4", 0}, {"-3", 0}, {"99999999999", 2147483647}, {".5", 0}, {"1.5.2", 2},
+        { "20", 20 },
+        { "", 0 },
+        { "abc", 0 },
+        { "12.5", 12 },
+        { "13.5", 14 },
+        { " 1 5 ", 15 },
+        { "7x9", 7 },
+        { "0.4", 0 },
+        { "-3", 0 },
+        { "99999999999", 2147483647 },
+        { ".5", 0 },
+        { "1.5.2", 2 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -96,7 +115,8 @@ TEST(PartsSearchPanel, LoadsWithALimitOfTwentyAndAFixedPitchList)
     Panel p(drive);
     EXPECT_EQ(p.panel->txtMax->text(), QStringLiteral("20"));
     EXPECT_TRUE(QFontInfo(p.panel->lstPieces->font()).fixedPitch());
-    EXPECT_EQ(p.panel->findChild<QLabel *>(QStringLiteral("lblMax"))->text(), QStringLiteral("Number of lines displayed"));
+    EXPECT_EQ(p.panel->findChild<QLabel *>(QStringLiteral("lblMax"))->text(),
+        QStringLiteral("Number of lines displayed"));
     EXPECT_EQ(p.panel->findChild<QLabel *>(QStringLiteral("txtRechGroupe"))->text(), QStringLiteral("Code"));
     EXPECT_EQ(p.panel->lstPieces->count(), 0);
 }
@@ -124,16 +144,22 @@ TEST(PartsSearchPanel, LimitBoxKeepsDigitsAndPointsAndEnterMovesOn)
 // 2400 parts: enough to see the cap of 2000.
 TEST(PartsSearchPanel, EnterListsWithinTheLimitAndCapsItAtTwoThousand)
 {
-    struct Case { const char *limit; const char *boxAfter; int partLines; const char *why; };
+    struct Case
+    {
+        const char *limit;
+        const char *boxAfter;
+        int partLines;
+        const char *why;
+    };
     const Case cases[] = {
-        {"5000", "2000", 2000, "above the cap: the box shows the cap"},
-        {"2000.4", "2000", 2000, "the cap is tested before rounding"},
-        {"2000", "2000", 2000, "the cap itself stays"},
-        {"", "", 0, "an empty box lists only the column-header line and stays empty"},
-        {"12.5", "12.5", 12, "halves to even: down"},
-        {"13.5", "13.5", 14, "halves to even: up"},
-        {"0", "0", 0, "no part line"},
-        {"3 0", "3 0", 30, "blanks are ignored"},
+        { "5000", "2000", 2000, "above the cap: the box shows the cap" },
+        { "2000.4", "2000", 2000, "the cap is tested before rounding" },
+        { "2000", "2000", 2000, "the cap itself stays" },
+        { "", "", 0, "an empty box lists only the column-header line and stays empty" },
+        { "12.5", "12.5", 12, "halves to even: down" },
+        { "13.5", "13.5", 14, "halves to even: up" },
+        { "0", "0", 0, "no part line" },
+        { "3 0", "3 0", 30, "blanks are ignored" },
     };
     StoreDrive drive(QStringLiteral("inserted-random"));
     Panel p(drive);
@@ -150,14 +176,20 @@ TEST(PartsSearchPanel, EnterListsWithinTheLimitAndCapsItAtTwoThousand)
 
 TEST(PartsSearchPanel, SearchKeyIsTheGroupCodeFollowedByTheTypedText)
 {
-    struct Case { const char *heading; const char *typed; const char *key; const char *why; };
+    struct Case
+    {
+        const char *heading;
+        const char *typed;
+        const char *key;
+        const char *why;
+    };
     const Case cases[] = {
-        {"Part number search-  AB", "", "AB", "a list with group code AB and no number"},
-        {"Part number search-  AB", "12", "AB12", "the code comes first"},
-        {"Part number search-  AB", "c1", "ABC1", "typed in lower case, upper-cased by the search"},
-        {"Part number search-    ", "ab12", "AB12", "a list without a group code"},
-        {"Part number search", "xab", "XAB", "no list selected: the typed text alone"},
-        {"Part number search-  ZZ", "", "ZZ", "a group code no part begins with"},
+        { "Part number search-  AB", "", "AB", "a list with group code AB and no number" },
+        { "Part number search-  AB", "12", "AB12", "the code comes first" },
+        { "Part number search-  AB", "c1", "ABC1", "typed in lower case, upper-cased by the search" },
+        { "Part number search-    ", "ab12", "AB12", "a list without a group code" },
+        { "Part number search", "xab", "XAB", "no list selected: the typed text alone" },
+        { "Part number search-  ZZ", "", "ZZ", "a group code no part begins with" },
     };
     StoreDrive drive(QStringLiteral("leaf"));
     Panel p(drive);
@@ -167,7 +199,8 @@ TEST(PartsSearchPanel, SearchKeyIsTheGroupCodeFollowedByTheTypedText)
         p.lblRecherche->setText(QString::fromUtf8(c.heading));
         p.search(QString::fromLatin1(c.typed));
         EXPECT_EQ(p.lines(), expected(drive, QString::fromLatin1(c.key), 100));
-        EXPECT_EQ(p.panel->txtRecherche->text(), QString::fromLatin1(c.typed)) << "the box keeps the text as typed";
+        EXPECT_EQ(p.panel->txtRecherche->text(), QString::fromLatin1(c.typed))
+            << "the box keeps the text as typed";
     }
 }
 
@@ -190,7 +223,8 @@ TEST(PartsSearchPanel, AFailedSearchShowsStringSeventyNineAndKeepsWhatWasListed)
     drive.prompter.expectMessage(platform::Prompter::Answer::Ok);
     p.search(QStringLiteral("AB"));
     ASSERT_EQ(drive.prompter.texts(),
-              QStringList{QStringLiteral("Cannot access parts file. Other workstation(s) presently using Dexalon.")});
+        QStringList {
+            QStringLiteral("Cannot access parts file. Other workstation(s) presently using Dexalon.") });
     EXPECT_TRUE(p.lines().isEmpty());
     EXPECT_TRUE(p.panel->txtRecherche->hasFocus());
 

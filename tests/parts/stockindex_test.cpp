@@ -62,7 +62,7 @@ std::vector<Entry> walkIndex(const QByteArray &ntx, int *height)
             if (child != 0)
                 walk(child, depth + 1);
             if (i < count)
-                entries.push_back({ntx.mid(item + 8, 15), int32At(ntx, item + 4)});
+                entries.push_back({ ntx.mid(item + 8, 15), int32At(ntx, item + 4) });
             else
                 EXPECT_EQ(int32At(ntx, item + 4), 0) << "the rightmost item holds no record";
         }
@@ -82,7 +82,7 @@ std::vector<Entry> expectedEntries(const QString &dbfPath, bool withDeleted = fa
     std::vector<Entry> entries;
     for (const auto &record : partstest::readRecords(dbfPath)) {
         if (withDeleted || record.bytes[0] != '*')
-            entries.push_back({record.key(), record.recordNumber});
+            entries.push_back({ record.key(), record.recordNumber });
     }
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
         const int c = std::memcmp(a.key.constData(), b.key.constData(), 15);
@@ -96,12 +96,12 @@ std::optional<std::vector<Entry>> listWithPerl(const QString &ntxPath)
 {
     QProcess perl;
     perl.start(QStringLiteral("perl"),
-               {QStringLiteral("-MXBase::Index"), QStringLiteral("-e"),
-                QStringLiteral("my $i = XBase::Index->new($ARGV[0], type => 'C') or die XBase::Index->errstr;"
-                               "$i->prepare_select; binmode STDOUT;"
-                               "while (my ($k, $v) = $i->fetch) { print \"$v\\t$k\\n\" }"
-                               "die $i->errstr if $i->errstr;"),
-                ntxPath});
+        { QStringLiteral("-MXBase::Index"), QStringLiteral("-e"),
+            QStringLiteral("my $i = XBase::Index->new($ARGV[0], type => 'C') or die XBase::Index->errstr;"
+                           "$i->prepare_select; binmode STDOUT;"
+                           "while (my ($k, $v) = $i->fetch) { print \"$v\\t$k\\n\" }"
+                           "die $i->errstr if $i->errstr;"),
+            ntxPath });
     if (!perl.waitForFinished(120000) || perl.exitStatus() != QProcess::NormalExit || perl.exitCode() != 0) {
         ADD_FAILURE() << "perl failed: " << perl.readAllStandardError().toStdString();
         return std::nullopt;
@@ -112,7 +112,7 @@ std::optional<std::vector<Entry>> listWithPerl(const QString &ntxPath)
         const qsizetype tab = line.indexOf('\t');
         if (tab < 0)
             continue;
-        entries.push_back({line.mid(tab + 1), line.left(tab).toInt()});
+        entries.push_back({ line.mid(tab + 1), line.left(tab).toInt() });
     }
     return entries;
 }
@@ -120,7 +120,8 @@ std::optional<std::vector<Entry>> listWithPerl(const QString &ntxPath)
 bool perlReaderAvailable()
 {
     QProcess perl;
-    perl.start(QStringLiteral("perl"), {QStringLiteral("-MXBase::Index"), QStringLiteral("-e"), QStringLiteral("1")});
+    perl.start(QStringLiteral("perl"),
+        { QStringLiteral("-MXBase::Index"), QStringLiteral("-e"), QStringLiteral("1") });
     return perl.waitForFinished(30000) && perl.exitStatus() == QProcess::NormalExit && perl.exitCode() == 0;
 }
 
@@ -134,28 +135,33 @@ TEST(StockIndex, WritesTheClassicHeader)
     ASSERT_TRUE(parts::buildStockIndex(dbf, dir.filePath(QStringLiteral("STOCK.NTX"))).ok());
     const QByteArray ntx = partstest::readFile(dir.filePath(QStringLiteral("STOCK.NTX")));
     ASSERT_EQ(ntx.size(), 2048);
-    EXPECT_EQ(int16At(ntx, 0), 6);       // signature
-    EXPECT_EQ(int32At(ntx, 4), 1024);    // root page
-    EXPECT_EQ(int32At(ntx, 8), 0);       // no free page
-    EXPECT_EQ(int16At(ntx, 12), 23);     // item size
-    EXPECT_EQ(int16At(ntx, 14), 15);     // key size
-    EXPECT_EQ(int16At(ntx, 18), 38);     // keys per page
-    EXPECT_EQ(int16At(ntx, 20), 19);     // half page
+    EXPECT_EQ(int16At(ntx, 0), 6); // signature
+    EXPECT_EQ(int32At(ntx, 4), 1024); // root page
+    EXPECT_EQ(int32At(ntx, 8), 0); // no free page
+    EXPECT_EQ(int16At(ntx, 12), 23); // item size
+    EXPECT_EQ(int16At(ntx, 14), 15); // key size
+    EXPECT_EQ(int16At(ntx, 18), 38); // keys per page
+    EXPECT_EQ(int16At(ntx, 20), 19); // half page
     EXPECT_EQ(ntx.mid(22, 7), QByteArray("NUMERO\0", 7));
     EXPECT_EQ(int16At(ntx, 1024), 11);
 }
 
 TEST(StockIndex, BulkLoadsABalancedTreeOfEveryLiveRecordInKeyOrder)
 {
-    struct Case { int parts; int height; const char *why; };
+    struct Case
+    {
+        int parts;
+        int height;
+        const char *why;
+    };
     const Case cases[] = {
-        {0, 1, "an empty file gives an empty root page"},
-        {1, 1, "one key"},
-        {38, 1, "a full root leaf"},
-        {39, 2, "one key more splits the root"},
-        {1520, 2, "the largest two-level tree"},
-        {1521, 3, "the smallest three-level tree"},
-        {59319, 4, "the smallest four-level tree"},
+        { 0, 1, "an empty file gives an empty root page" },
+        { 1, 1, "one key" },
+        { 38, 1, "a full root leaf" },
+        { 39, 2, "one key more splits the root" },
+        { 1520, 2, "the largest two-level tree" },
+        { 1521, 3, "the smallest three-level tree" },
+        { 59319, 4, "the smallest four-level tree" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -176,7 +182,7 @@ TEST(StockIndex, LeavesOutDeletedRecordsAndSortsDuplicatesByRecord)
 {
     QTemporaryDir dir;
     auto parts = partstest::leafParts();
-    parts[1].deleted = true;  // AB12
+    parts[1].deleted = true; // AB12
     parts.push_back(parts[0]); // a second AB123, after the first in record order
     const QString dbf = dir.filePath(QStringLiteral("STOCK.DBF"));
     ASSERT_TRUE(parts::StockFileWriter::write(dbf, parts).ok());
@@ -203,7 +209,7 @@ TEST(StockIndex, KeepsTheOldIndexWhenTheDataFileCannotBeRead)
     EXPECT_EQ(built.error().code, platform::Error::Code::Corrupt);
     EXPECT_EQ(partstest::readFile(ntxPath), before);
     EXPECT_EQ(parts::buildStockIndex(dir.filePath(QStringLiteral("NONE.DBF")), ntxPath).error().code,
-              platform::Error::Code::NotFound);
+        platform::Error::Code::NotFound);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "no temporary file left behind";
 }
 
@@ -218,15 +224,18 @@ TEST(StockIndex, CommittedFixturesAreTheWritersOutput)
         QDir().mkpath(QFileInfo(treeDbf).path());
         ASSERT_TRUE(parts::StockFileWriter::write(leafDbf, partstest::leafParts()).ok());
         ASSERT_TRUE(parts::generateStockFile(treeDbf, 1600, 7).ok());
-        for (const QString &dbf : {leafDbf, treeDbf})
-            ASSERT_TRUE(parts::buildStockIndex(dbf, QFileInfo(dbf).path() + QStringLiteral("/STOCK.NTX")).ok());
+        for (const QString &dbf : { leafDbf, treeDbf })
+            ASSERT_TRUE(
+                parts::buildStockIndex(dbf, QFileInfo(dbf).path() + QStringLiteral("/STOCK.NTX")).ok());
     }
-    for (const QString &name : {QStringLiteral("leaf"), QStringLiteral("tree")}) {
+    for (const QString &name : { QStringLiteral("leaf"), QStringLiteral("tree") }) {
         SCOPED_TRACE(name.toStdString());
         QTemporaryDir dir;
         const QString rebuilt = dir.filePath(QStringLiteral("STOCK.NTX"));
-        ASSERT_TRUE(parts::buildStockIndex(partstest::fixturePath(name, QStringLiteral("STOCK.DBF")), rebuilt).ok());
-        EXPECT_EQ(partstest::readFile(rebuilt), partstest::readFile(partstest::fixturePath(name, QStringLiteral("STOCK.NTX"))));
+        ASSERT_TRUE(
+            parts::buildStockIndex(partstest::fixturePath(name, QStringLiteral("STOCK.DBF")), rebuilt).ok());
+        EXPECT_EQ(partstest::readFile(rebuilt),
+            partstest::readFile(partstest::fixturePath(name, QStringLiteral("STOCK.NTX"))));
     }
 }
 
@@ -234,22 +243,22 @@ TEST(StockIndex, AnIndependentReaderListsEveryRecordInKeyOrder)
 {
     if (!perlReaderAvailable())
         GTEST_SKIP() << "the Perl XBase module (Debian libdbd-xbase-perl) is not installed";
-    for (const QString &name : {QStringLiteral("leaf"), QStringLiteral("tree")}) {
+    for (const QString &name : { QStringLiteral("leaf"), QStringLiteral("tree") }) {
         SCOPED_TRACE(name.toStdString());
         const auto listed = listWithPerl(partstest::fixturePath(name, QStringLiteral("STOCK.NTX")));
         ASSERT_TRUE(listed);
         EXPECT_EQ(*listed, expectedEntries(partstest::fixturePath(name, QStringLiteral("STOCK.DBF"))));
     }
     // The fixtures built by insertion, deleted records included, as the independent reader sees them.
-    for (const QString &name : {QStringLiteral("inserted-leaf"), QStringLiteral("inserted-random"),
-                                QStringLiteral("inserted-ascending")}) {
+    for (const QString &name : { QStringLiteral("inserted-leaf"), QStringLiteral("inserted-random"),
+             QStringLiteral("inserted-ascending") }) {
         SCOPED_TRACE(name.toStdString());
         const auto listed = listWithPerl(partstest::fixturePath(name, QStringLiteral("STOCK.NTX")));
         ASSERT_TRUE(listed);
         EXPECT_EQ(*listed, expectedEntries(partstest::fixturePath(name, QStringLiteral("STOCK.DBF")), true));
     }
     // Our index over data files another program wrote.
-    for (const QString &name : {QStringLiteral("inserted-leaf"), QStringLiteral("inserted-random")}) {
+    for (const QString &name : { QStringLiteral("inserted-leaf"), QStringLiteral("inserted-random") }) {
         SCOPED_TRACE(name.toStdString());
         QTemporaryDir dir;
         const QString ntx = dir.filePath(QStringLiteral("STOCK.NTX"));
@@ -285,14 +294,15 @@ TEST(StockIndex, InsertedFixturesAreTheScriptsOutput)
         GTEST_SKIP() << "the Perl XBase module (Debian libdbd-xbase-perl) is not installed";
     QTemporaryDir dir;
     QProcess perl;
-    perl.start(QStringLiteral("perl"), {partstest::fixturePath(QString(), QStringLiteral("make-inserted-fixtures.pl")), dir.path()});
+    perl.start(QStringLiteral("perl"),
+        { partstest::fixturePath(QString(), QStringLiteral("make-inserted-fixtures.pl")), dir.path() });
     ASSERT_TRUE(perl.waitForFinished(120000));
     ASSERT_EQ(perl.exitCode(), 0) << perl.readAllStandardError().toStdString();
-    for (const QString &name : {QStringLiteral("inserted-leaf"), QStringLiteral("inserted-random"),
-                                QStringLiteral("inserted-ascending")}) {
+    for (const QString &name : { QStringLiteral("inserted-leaf"), QStringLiteral("inserted-random"),
+             QStringLiteral("inserted-ascending") }) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(partstest::readFile(QDir(dir.filePath(name)).filePath(QStringLiteral("STOCK.NTX"))),
-                  partstest::readFile(partstest::fixturePath(name, QStringLiteral("STOCK.NTX"))));
+            partstest::readFile(partstest::fixturePath(name, QStringLiteral("STOCK.NTX"))));
         // The data files differ only in the date of their last change (header bytes 1 to 3).
         QByteArray made = partstest::readFile(QDir(dir.filePath(name)).filePath(QStringLiteral("STOCK.DBF")));
         QByteArray committed = partstest::readFile(partstest::fixturePath(name, QStringLiteral("STOCK.DBF")));

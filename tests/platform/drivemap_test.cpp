@@ -46,17 +46,18 @@ TEST_F(DriveMapTest, ResolvesProgramPathsToFoldersOfThisMachine)
         const char *why;
     };
     const Case cases[] = {
-        {"C:\\PRG\\MENU.EXE", c + QStringLiteral("/Prg/menu.EXE"), "each name found without regard to case"},
-        {"c:/qdqd/prixlist.DBF", c + QStringLiteral("/qdqd/PrixList.dbf"), "lower-case drive, slashes"},
-        {"C:\\QDQD\\", c + QStringLiteral("/qdqd"), "a folder with its trailing backslash"},
-        {"C:\\QDQD\\NEW.DBF", c + QStringLiteral("/qdqd/NEW.DBF"), "a missing name keeps its spelling"},
-        {"C:\\NOPE\\X\\Y.DBF", c + QStringLiteral("/NOPE/X/Y.DBF"), "so do the names after it"},
-        {"\\QDQD\\PRIXLIST.DBF", c + QStringLiteral("/qdqd/PrixList.dbf"), "rooted on the current drive"},
-        {"MENU.EXE", c + QStringLiteral("/Prg/menu.EXE"), "relative to the current directory"},
-        {"C:\\PRG\\..\\..\\..\\QDQD\\PRIXLIST.DBF", c + QStringLiteral("/qdqd/PrixList.dbf"),
-         "never above the drive's folder"},
-        {"Z:\\PRG\\MENU.EXE", QString(), "a drive that is not mapped"},
-        {"", QString(), "no path"},
+        { "C:\\PRG\\MENU.EXE", c + QStringLiteral("/Prg/menu.EXE"),
+            "each name found without regard to case" },
+        { "c:/qdqd/prixlist.DBF", c + QStringLiteral("/qdqd/PrixList.dbf"), "lower-case drive, slashes" },
+        { "C:\\QDQD\\", c + QStringLiteral("/qdqd"), "a folder with its trailing backslash" },
+        { "C:\\QDQD\\NEW.DBF", c + QStringLiteral("/qdqd/NEW.DBF"), "a missing name keeps its spelling" },
+        { "C:\\NOPE\\X\\Y.DBF", c + QStringLiteral("/NOPE/X/Y.DBF"), "so do the names after it" },
+        { "\\QDQD\\PRIXLIST.DBF", c + QStringLiteral("/qdqd/PrixList.dbf"), "rooted on the current drive" },
+        { "MENU.EXE", c + QStringLiteral("/Prg/menu.EXE"), "relative to the current directory" },
+        { "C:\\PRG\\..\\..\\..\\QDQD\\PRIXLIST.DBF", c + QStringLiteral("/qdqd/PrixList.dbf"),
+            "never above the drive's folder" },
+        { "Z:\\PRG\\MENU.EXE", QString(), "a drive that is not mapped" },
+        { "", QString(), "no path" },
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.why);
@@ -84,7 +85,8 @@ TEST(DriveMapFile, ReadsOneDriveALine)
     touch(file, "# the store\n\nC: store/c\n  d=/srv/other  \n");
     const auto map = platform::DriveMap::load(file);
     ASSERT_TRUE(map.ok()) << map.error().message.toStdString();
-    EXPECT_EQ(map->folder(QLatin1Char('C')), dir.filePath(QStringLiteral("store/c"))); // from the file's folder
+    EXPECT_EQ(
+        map->folder(QLatin1Char('C')), dir.filePath(QStringLiteral("store/c"))); // from the file's folder
     EXPECT_EQ(map->folder(QLatin1Char('D')), QStringLiteral("/srv/other"));
     EXPECT_EQ(map->folder(QLatin1Char('E')), QString());
 

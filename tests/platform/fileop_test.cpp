@@ -37,32 +37,34 @@ TEST(FileOp, OperationsAndTheirResults)
         const char *source;
         const char *dest;
         bool result;
-        const char *oldAfter;  // content of Old.dbf afterwards, nullptr when gone
-        const char *newAfter;  // content of NEW.DBF afterwards, nullptr when gone
+        const char *oldAfter; // content of Old.dbf afterwards, nullptr when gone
+        const char *newAfter; // content of NEW.DBF afterwards, nullptr when gone
         const char *movedName; // a file that must exist afterwards with "old", or nullptr
         const char *why;
     };
     const Case cases[] = {
-        {"", "C:\\QDQD\\OLD.DBF", "", true, "old", "new", nullptr, "a file, found without regard to case"},
-        {"", "C:\\QDQD\\SUB", "", true, "old", "new", nullptr, "a folder exists too"},
-        {"", "C:\\QDQD\\SUB\\", "", true, "old", "new", nullptr, "with its trailing backslash"},
-        {"", "C:\\QDQD\\NONE.DBF", "", false, "old", "new", nullptr, "missing"},
-        {"", "Z:\\QDQD\\OLD.DBF", "", false, "old", "new", nullptr, "a drive that is not mapped"},
-        {"move", "C:\\QDQD\\OLD.DBF", "C:\\QDQD\\X.DBF", true, "old", "new", nullptr,
-         "names are compared exactly: a lower-case move is an existence test"},
-        {"Copy", "C:\\QDQD\\NONE.DBF", "C:\\QDQD\\NEW.DBF", false, "old", "new", nullptr, "and so is Copy"},
-        {"MOVE", "C:\\QDQD\\OLD.DBF", "C:\\QDQD\\MOVED.DBF", false, nullptr, "new", "MOVED.DBF", "moved"},
-        {"MOVE", "C:\\QDQD\\OLD.DBF", "C:\\QDQD\\new.dbf", false, "old", "new", nullptr,
-         "onto an existing file: nothing happens"},
-        {"MOVE", "C:\\QDQD\\NONE.DBF", "C:\\QDQD\\MOVED.DBF", false, "old", "new", nullptr, "no source"},
-        {"COPY", "C:\\QDQD\\OLD.DBF", "C:\\QDQD\\NEW.DBF", false, "old", "old", nullptr, "replaces the destination"},
-        {"COPY", "C:\\QDQD\\OLD.DBF", "C:\\QDQD\\COPY.DBF", false, "old", "new", "COPY.DBF", "a new file"},
-        {"COPY", "C:\\QDQD\\NONE.DBF", "C:\\QDQD\\NEW.DBF", false, "old", "new", nullptr,
-         "no source: the destination stays"},
-        {"COPY", "C:\\QDQD\\SUB", "C:\\QDQD\\NEW.DBF", false, "old", "new", nullptr, "a folder is not copied"},
-        {"DELETE", "C:\\QDQD\\old.DBF", "C:\\QDQD\\NEW.DBF", false, nullptr, "new", nullptr,
-         "deletes the source only"},
-        {"DELETE", "C:\\QDQD\\NONE.DBF", "", false, "old", "new", nullptr, "nothing to delete"},
+        { "", "C:\\QDQD\\OLD.DBF", "", true, "old", "new", nullptr, "a file, found without regard to case" },
+        { "", "C:\\QDQD\\SUB", "", true, "old", "new", nullptr, "a folder exists too" },
+        { "", "C:\\QDQD\\SUB\\", "", true, "old", "new", nullptr, "with its trailing backslash" },
+        { "", "C:\\QDQD\\NONE.DBF", "", false, "old", "new", nullptr, "missing" },
+        { "", "Z:\\QDQD\\OLD.DBF", "", false, "old", "new", nullptr, "a drive that is not mapped" },
+        { "move", "C:\\QDQD\\OLD.DBF", "C:\\QDQD\\X.DBF", true, "old", "new", nullptr,
+            "names are compared exactly: a lower-case move is an existence test" },
+        { "Copy", "C:\\QDQD\\NONE.DBF", "C:\\QDQD\\NEW.DBF", false, "old", "new", nullptr, "and so is Copy" },
+        { "MOVE", "C:\\QDQD\\OLD.DBF", "C:\\QDQD\\MOVED.DBF", false, nullptr, "new", "MOVED.DBF", "moved" },
+        { "MOVE", "C:\\QDQD\\OLD.DBF", "C:\\QDQD\\new.dbf", false, "old", "new", nullptr,
+            "onto an existing file: nothing happens" },
+        { "MOVE", "C:\\QDQD\\NONE.DBF", "C:\\QDQD\\MOVED.DBF", false, "old", "new", nullptr, "no source" },
+        { "COPY", "C:\\QDQD\\OLD.DBF", "C:\\QDQD\\NEW.DBF", false, "old", "old", nullptr,
+            "replaces the destination" },
+        { "COPY", "C:\\QDQD\\OLD.DBF", "C:\\QDQD\\COPY.DBF", false, "old", "new", "COPY.DBF", "a new file" },
+        { "COPY", "C:\\QDQD\\NONE.DBF", "C:\\QDQD\\NEW.DBF", false, "old", "new", nullptr,
+            "no source: the destination stays" },
+        { "COPY", "C:\\QDQD\\SUB", "C:\\QDQD\\NEW.DBF", false, "old", "new", nullptr,
+            "a folder is not copied" },
+        { "DELETE", "C:\\QDQD\\old.DBF", "C:\\QDQD\\NEW.DBF", false, nullptr, "new", nullptr,
+            "deletes the source only" },
+        { "DELETE", "C:\\QDQD\\NONE.DBF", "", false, "old", "new", nullptr, "nothing to delete" },
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(testing::Message() << test.op << ' ' << test.source << ": " << test.why);
@@ -75,12 +77,15 @@ TEST(FileOp, OperationsAndTheirResults)
         map.setDrive(QLatin1Char('C'), dir.filePath(QStringLiteral("c")));
 
         EXPECT_EQ(platform::fileOp(map, QString::fromLatin1(test.op), QString::fromLatin1(test.source),
-                                   QString::fromLatin1(test.dest)),
-                  test.result);
-        EXPECT_EQ(contentOf(qdqd + QStringLiteral("/Old.dbf")), QByteArray(test.oldAfter ? test.oldAfter : "<missing>"));
-        EXPECT_EQ(contentOf(qdqd + QStringLiteral("/NEW.DBF")), QByteArray(test.newAfter ? test.newAfter : "<missing>"));
+                      QString::fromLatin1(test.dest)),
+            test.result);
+        EXPECT_EQ(contentOf(qdqd + QStringLiteral("/Old.dbf")),
+            QByteArray(test.oldAfter ? test.oldAfter : "<missing>"));
+        EXPECT_EQ(contentOf(qdqd + QStringLiteral("/NEW.DBF")),
+            QByteArray(test.newAfter ? test.newAfter : "<missing>"));
         if (test.movedName) {
-            EXPECT_EQ(contentOf(qdqd + QLatin1Char('/') + QString::fromLatin1(test.movedName)), QByteArray("old"));
+            EXPECT_EQ(
+                contentOf(qdqd + QLatin1Char('/') + QString::fromLatin1(test.movedName)), QByteArray("old"));
         }
         EXPECT_TRUE(QFileInfo(qdqd + QStringLiteral("/Sub")).isDir());
     }
@@ -96,7 +101,8 @@ TEST(FileOp, CopyKeepsAProgramRunnable)
     platform::DriveMap map;
     map.setDrive(QLatin1Char('C'), dir.filePath(QStringLiteral("c")));
 
-    platform::fileOp(map, QStringLiteral("COPY"), QStringLiteral("C:\\TOOL.EXE"), QStringLiteral("C:\\COPY.EXE"));
+    platform::fileOp(
+        map, QStringLiteral("COPY"), QStringLiteral("C:\\TOOL.EXE"), QStringLiteral("C:\\COPY.EXE"));
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("c/COPY.EXE"))).isExecutable());
 }
 

@@ -39,21 +39,21 @@ protected:
 
 TEST_F(ProgramRunnerTest, PassesEachArgumentAsItIs)
 {
-    platform::Command command{QStringLiteral(ARGRECORDER_PATH),
-                              {QStringLiteral("5"), QStringLiteral("a b"), QStringLiteral("$(touch x);|&")},
-                              dir.path()};
+    platform::Command command { QStringLiteral(ARGRECORDER_PATH),
+        { QStringLiteral("5"), QStringLiteral("a b"), QStringLiteral("$(touch x);|&") }, dir.path() };
     const auto started = runner.start(command);
     ASSERT_TRUE(started.ok()) << started.error().message.toStdString();
     EXPECT_TRUE(runner.waitForEnd(*started));
-    EXPECT_EQ(linesOf(record), QStringList({QStringLiteral("start ") + dir.path() + QStringLiteral("|5|a b|$(touch x);|&"),
-                                            QStringLiteral("end")}));
+    EXPECT_EQ(linesOf(record),
+        QStringList({ QStringLiteral("start ") + dir.path() + QStringLiteral("|5|a b|$(touch x);|&"),
+            QStringLiteral("end") }));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x"))));
 }
 
 TEST_F(ProgramRunnerTest, WaitsInTheEventLoopUntilTheProgramEnds)
 {
     qputenv("TB_RECORD_SLEEP_MS", "800");
-    const auto started = runner.start({QStringLiteral(ARGRECORDER_PATH), {}, dir.path()});
+    const auto started = runner.start({ QStringLiteral(ARGRECORDER_PATH), {}, dir.path() });
     ASSERT_TRUE(started.ok());
     EXPECT_TRUE(runner.isRunning(*started));
     int ticks = 0;
@@ -78,11 +78,11 @@ TEST_F(ProgramRunnerTest, TellsWhyAProgramCannotStart)
     file.close();
     QFile::setPermissions(notRunnable, QFile::ReadOwner | QFile::WriteOwner);
 
-    EXPECT_EQ(runner.start({dir.filePath(QStringLiteral("NONE.EXE")), {}, {}}).error().code,
-              platform::Error::Code::NotFound);
-    EXPECT_EQ(runner.start({dir.path(), {}, {}}).error().code, platform::Error::Code::NotFound); // a folder
-    EXPECT_EQ(runner.start({QString(), {}, {}}).error().code, platform::Error::Code::Invalid);
-    EXPECT_EQ(runner.start({notRunnable, {}, {}}).error().code, platform::Error::Code::Failed);
+    EXPECT_EQ(runner.start({ dir.filePath(QStringLiteral("NONE.EXE")), {}, {} }).error().code,
+        platform::Error::Code::NotFound);
+    EXPECT_EQ(runner.start({ dir.path(), {}, {} }).error().code, platform::Error::Code::NotFound); // a folder
+    EXPECT_EQ(runner.start({ QString(), {}, {} }).error().code, platform::Error::Code::Invalid);
+    EXPECT_EQ(runner.start({ notRunnable, {}, {} }).error().code, platform::Error::Code::Failed);
     EXPECT_TRUE(runner.waitForEnd(4242)); // nothing started under that id: nothing to wait for
 }
 

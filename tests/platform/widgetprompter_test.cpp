@@ -17,8 +17,7 @@ namespace {
 using platform::Prompter;
 
 // Runs `look` on the box once it is up, then lets `answer` close it.
-template<typename Box>
-void whenShown(const std::function<void(Box *)> &look)
+template <typename Box> void whenShown(const std::function<void(Box *)> &look)
 {
     QTimer::singleShot(0, [look]() {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -51,14 +50,14 @@ TEST(WidgetPrompter, BoxButtonsSpeakTheStoresLanguageAndAnswerByTheirRole)
         Prompter::Answer answer;
     };
     const Case cases[] = {
-        {true, Prompter::Buttons::YesNo, {QStringLiteral("&Non"), QStringLiteral("&Oui")}, QMessageBox::No,
-         Prompter::Answer::No},
-        {true, Prompter::Buttons::OkCancel, {QStringLiteral("Annuler"), QStringLiteral("OK")}, QMessageBox::Ok,
-         Prompter::Answer::Ok},
-        {false, Prompter::Buttons::YesNoCancel,
-         {QStringLiteral("&No"), QStringLiteral("&Yes"), QStringLiteral("Cancel")}, QMessageBox::Yes,
-         Prompter::Answer::Yes},
-        {false, Prompter::Buttons::Ok, {QStringLiteral("OK")}, QMessageBox::Ok, Prompter::Answer::Ok},
+        { true, Prompter::Buttons::YesNo, { QStringLiteral("&Non"), QStringLiteral("&Oui") }, QMessageBox::No,
+            Prompter::Answer::No },
+        { true, Prompter::Buttons::OkCancel, { QStringLiteral("Annuler"), QStringLiteral("OK") },
+            QMessageBox::Ok, Prompter::Answer::Ok },
+        { false, Prompter::Buttons::YesNoCancel,
+            { QStringLiteral("&No"), QStringLiteral("&Yes"), QStringLiteral("Cancel") }, QMessageBox::Yes,
+            Prompter::Answer::Yes },
+        { false, Prompter::Buttons::Ok, { QStringLiteral("OK") }, QMessageBox::Ok, Prompter::Answer::Ok },
     };
     for (const Case &c : cases) {
         platform::WidgetPrompter prompter;
@@ -71,8 +70,9 @@ TEST(WidgetPrompter, BoxButtonsSpeakTheStoresLanguageAndAnswerByTheirRole)
             title = box->windowTitle();
             box->button(c.pressed)->click();
         });
-        EXPECT_EQ(prompter.message(QStringLiteral("Question"), QString(), c.buttons, Prompter::Icon::Question),
-                  c.answer);
+        EXPECT_EQ(
+            prompter.message(QStringLiteral("Question"), QString(), c.buttons, Prompter::Icon::Question),
+            c.answer);
         EXPECT_EQ(shown, c.texts);
         EXPECT_EQ(title, QStringLiteral("Tornbelle"));
     }
@@ -90,8 +90,8 @@ TEST(WidgetPrompter, InputBoxGivesTheTextOrNothingWhenCancelled)
         dialog->accept();
     });
     EXPECT_EQ(prompter.input(QStringLiteral("Lecteur ?"), QStringLiteral("Titre"), QStringLiteral("C:")),
-              std::optional<QString>(QStringLiteral("D:")));
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("Annuler"), QStringLiteral("OK")}));
+        std::optional<QString>(QStringLiteral("D:")));
+    EXPECT_EQ(shown, (QStringList { QStringLiteral("Annuler"), QStringLiteral("OK") }));
 
     whenShown<QInputDialog>([](QInputDialog *dialog) { dialog->reject(); });
     EXPECT_EQ(prompter.input(QStringLiteral("Lecteur ?"), QString(), QString()), std::nullopt);

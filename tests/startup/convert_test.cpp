@@ -48,7 +48,10 @@ struct CatalogueRow
     std::map<int, const char *> grl;
 };
 
-dbase::Value text(const char *value) { return value ? dbase::Value(QString::fromLatin1(value)) : dbase::Value(); }
+dbase::Value text(const char *value)
+{
+    return value ? dbase::Value(QString::fromLatin1(value)) : dbase::Value();
+}
 
 // PRIXLIST as the store system delivers it: the 45 columns, with types of its own choosing. With
 // `memo`, PLUSDISPO is a memo field, so the table is a pair of files.
@@ -56,12 +59,12 @@ std::vector<dbase::FieldInfo> deliveredPriceListLayout(bool memo = false)
 {
     std::vector<dbase::FieldInfo> fields = prixlist::usualFields(prixlist::deliveredFieldCount);
     if (memo)
-        fields[prixlist::PlusDispo] = {prixlist::fieldName(prixlist::PlusDispo), 'M', 10, 0};
+        fields[prixlist::PlusDispo] = { prixlist::fieldName(prixlist::PlusDispo), 'M', 10, 0 };
     return fields;
 }
 
-std::vector<dbase::Value> priceListValues(const ListRow &row, int index, bool withCatno, const char *catno,
-                                          bool memo = false)
+std::vector<dbase::Value> priceListValues(
+    const ListRow &row, int index, bool withCatno, const char *catno, bool memo = false)
 {
     std::vector<dbase::Value> values(size_t(prixlist::deliveredFieldCount + (withCatno ? 1 : 0)));
     values[prixlist::Utiliser] = row.utiliser ? dbase::Value(*row.utiliser) : dbase::Value();
@@ -83,20 +86,23 @@ std::vector<dbase::Value> priceListValues(const ListRow &row, int index, bool wi
 }
 
 using testsupport::writeTable;
-QByteArray fileBytes(const QString &path) { return testsupport::readFile(path); }
+QByteArray fileBytes(const QString &path)
+{
+    return testsupport::readFile(path);
+}
 
 // A working directory with PRIXLIST and CATALIST, the shared state over it, and a host that records
 // what the conversion showed and can make one file step fail.
 class Store
 {
 public:
-    Store(const std::vector<ListRow> &lists, const std::vector<CatalogueRow> &catalogues, bool withCatno = false,
-          const std::vector<const char *> &catnos = {}, bool memo = false)
+    Store(const std::vector<ListRow> &lists, const std::vector<CatalogueRow> &catalogues,
+        bool withCatno = false, const std::vector<const char *> &catnos = {}, bool memo = false)
     {
         EXPECT_TRUE(m_dir.isValid());
         std::vector<dbase::FieldInfo> listFields = deliveredPriceListLayout(memo);
         if (withCatno)
-            listFields.push_back({QStringLiteral("CATNO"), 'C', 254, 0});
+            listFields.push_back({ QStringLiteral("CATNO"), 'C', 254, 0 });
         std::vector<std::vector<dbase::Value>> listRows;
         for (size_t i = 0; i < lists.size(); ++i)
             listRows.push_back(
@@ -104,20 +110,22 @@ public:
         writeTable(file(QStringLiteral("PRIXLIST.DBF")), listFields, listRows);
 
         std::vector<dbase::FieldInfo> catalogueFields = {
-            {QStringLiteral("FICHIER"), 'C', 3, 0},  {QStringLiteral("DESC"), 'C', 30, 0},
-            {QStringLiteral("UTILISER"), 'L', 1, 0}, {QStringLiteral("DATEEFF"), 'D', 8, 0},
-            {QStringLiteral("DATESTK"), 'D', 8, 0},
+            { QStringLiteral("FICHIER"), 'C', 3, 0 },
+            { QStringLiteral("DESC"), 'C', 30, 0 },
+            { QStringLiteral("UTILISER"), 'L', 1, 0 },
+            { QStringLiteral("DATEEFF"), 'D', 8, 0 },
+            { QStringLiteral("DATESTK"), 'D', 8, 0 },
         };
         for (int n = 1; n <= catalist::categoryCount; ++n) {
-            catalogueFields.push_back({catalist::grField(n), 'C', 4, 0});
-            catalogueFields.push_back({catalist::grdField(n), 'C', 25, 0});
-            catalogueFields.push_back({catalist::grlField(n), 'C', 4, 0});
+            catalogueFields.push_back({ catalist::grField(n), 'C', 4, 0 });
+            catalogueFields.push_back({ catalist::grdField(n), 'C', 25, 0 });
+            catalogueFields.push_back({ catalist::grlField(n), 'C', 4, 0 });
         }
         std::vector<std::vector<dbase::Value>> catalogueRows;
         for (const CatalogueRow &c : catalogues) {
-            std::vector<dbase::Value> row = {text(c.fichier), text(c.desc),
-                                             c.utiliser ? dbase::Value(*c.utiliser) : dbase::Value(),
-                                             dbase::Value(QDate(2004, 2, 1)), dbase::Value()};
+            std::vector<dbase::Value> row
+                = { text(c.fichier), text(c.desc), c.utiliser ? dbase::Value(*c.utiliser) : dbase::Value(),
+                      dbase::Value(QDate(2004, 2, 1)), dbase::Value() };
             for (int n = 1; n <= catalist::categoryCount; ++n) {
                 row.push_back(c.gr.count(n) ? text(c.gr.at(n)) : dbase::Value());
                 row.push_back(dbase::Value(QStringLiteral("Categorie %1").arg(n)));
@@ -162,7 +170,8 @@ public:
     std::shared_ptr<dbase::Table> table(const QString &name) const
     {
         auto opened = dbase::Table::open(platform::findNoCase(m_dir.path(), name));
-        EXPECT_TRUE(opened) << name.toStdString() << ": " << (opened ? "" : opened.error().message.toStdString());
+        EXPECT_TRUE(opened) << name.toStdString() << ": "
+                            << (opened ? "" : opened.error().message.toStdString());
         return opened ? *opened : nullptr;
     }
 
@@ -174,7 +183,8 @@ public:
         const int fichier = prix->fieldIndex(QStringLiteral("FICHIER"));
         const int catno = prix->fieldIndex(QStringLiteral("CATNO"));
         for (int r = 0; r < prix->recordCount(); ++r)
-            result.insert(prix->value(r, fichier).toString(), catno < 0 ? QString() : prix->value(r, catno).toString());
+            result.insert(
+                prix->value(r, fichier).toString(), catno < 0 ? QString() : prix->value(r, catno).toString());
         return result;
     }
 
@@ -183,7 +193,8 @@ public:
     {
         const auto cata = table(QStringLiteral("CATALIST.DBF"));
         for (int r = 0; r < cata->recordCount(); ++r) {
-            if (cata->value(r, cata->fieldIndex(QStringLiteral("FICHIER"))).toString() != QLatin1String(fichier))
+            if (cata->value(r, cata->fieldIndex(QStringLiteral("FICHIER"))).toString()
+                != QLatin1String(fichier))
                 continue;
             QStringList codes;
             for (int n = 1; n <= catalist::categoryCount; ++n) {
@@ -201,17 +212,17 @@ public:
     QStringList progress;
     QStringList errorWindows;
     int frameUnloads = 0;
-    QStringList steps;  // "Replace PRIXTEMP.DBF PRIXLIST.DBF"
-    int failStep = -1;  // 0-based index of the file step that fails, -1 for none
+    QStringList steps; // "Replace PRIXTEMP.DBF PRIXLIST.DBF"
+    int failStep = -1; // 0-based index of the file step that fails, -1 for none
 
 private:
     platform::Result<void> fileStep(FileStep step, const QString &source, const QString &destination)
     {
-        static const char *const names[] = {"Delete", "Move", "Copy", "Replace"};
+        static const char *const names[] = { "Delete", "Move", "Copy", "Replace" };
         const int index = int(steps.size());
         steps.append(QStringLiteral("%1 %2 %3")
                          .arg(QLatin1String(names[int(step)]), QFileInfo(source).fileName(),
-                              QFileInfo(destination).fileName())
+                             QFileInfo(destination).fileName())
                          .trimmed());
         if (index != failStep)
             return performFileStep(step, source, destination);
@@ -231,7 +242,7 @@ private:
 
 TEST(ConvertNormal, ATableWithCatnoIsOnlyRequeried)
 {
-    Store store({{"L1", "AB", true}}, {{"12", "A", true, {{1, "AB"}}, {}}}, true, {"12;"});
+    Store store({ { "L1", "AB", true } }, { { "12", "A", true, { { 1, "AB" } }, {} } }, true, { "12;" });
     QFile delivered(store.file(QStringLiteral("QUELVARI.NEW")));
     ASSERT_TRUE(delivered.open(QIODevice::WriteOnly));
     delivered.write("new program");
@@ -248,7 +259,7 @@ TEST(ConvertNormal, ATableWithCatnoIsOnlyRequeried)
     {
         auto prix = store.table(QStringLiteral("PRIXLIST.DBF"));
         ASSERT_TRUE(prix);
-        auto added = prix->appendRecord(priceListValues({"L9", "AB", true}, 9, true, "12;"));
+        auto added = prix->appendRecord(priceListValues({ "L9", "AB", true }, 9, true, "12;"));
         ASSERT_TRUE(added) << added.error().message.toStdString();
     }
     const QByteArray priceList = fileBytes(store.file(QStringLiteral("PRIXLIST.DBF")));
@@ -258,8 +269,9 @@ TEST(ConvertNormal, ATableWithCatnoIsOnlyRequeried)
     EXPECT_TRUE(store.prompter.asked().empty()) << "no question when CATNO is there";
     EXPECT_EQ(fileBytes(store.file(QStringLiteral("QUELVARI.EXE"))), QByteArray("new program"));
     EXPECT_FALSE(QFile::exists(store.file(QStringLiteral("QUELVARI.NEW"))));
-    EXPECT_EQ(store.steps, QStringList({QStringLiteral("Delete QUELVARI.EXE"),
-                                        QStringLiteral("Move QUELVARI.NEW QUELVARI.EXE")}));
+    EXPECT_EQ(store.steps,
+        QStringList(
+            { QStringLiteral("Delete QUELVARI.EXE"), QStringLiteral("Move QUELVARI.NEW QUELVARI.EXE") }));
     EXPECT_EQ(fileBytes(store.file(QStringLiteral("PRIXLIST.DBF"))), priceList);
     EXPECT_EQ(fileBytes(store.file(QStringLiteral("CATALIST.DBF"))), catalogues);
     EXPECT_EQ(store.state.grsPrixList->recordCount(), rowsBefore + 1);
@@ -271,7 +283,7 @@ TEST(ConvertNormal, TheOptionsWorkingDirectoryGetsTheProgramTheConnectionKeepsTh
 {
     // The options dialog pointed the working directory at another drive after the data was opened:
     // the delivered program is installed there, while the tables converted are the connection's.
-    Store store({{"L1", "AB", true}}, {{"12", "A", true, {{1, "AB"}}, {}}});
+    Store store({ { "L1", "AB", true } }, { { "12", "A", true, { { 1, "AB" } }, {} } });
     QTemporaryDir other;
     ASSERT_TRUE(other.isValid());
     QFile delivered(QDir(other.path()).filePath(QStringLiteral("QUELVARI.NEW")));
@@ -289,10 +301,11 @@ TEST(ConvertNormal, TheOptionsWorkingDirectoryGetsTheProgramTheConnectionKeepsTh
     EXPECT_TRUE(Convert(store.state, store.host, false));
 
     EXPECT_EQ(drives.currentDirectory(), QStringLiteral("D:\\"));
-    EXPECT_EQ(fileBytes(QDir(other.path()).filePath(QStringLiteral("QUELVARI.EXE"))), QByteArray("new program"));
+    EXPECT_EQ(
+        fileBytes(QDir(other.path()).filePath(QStringLiteral("QUELVARI.EXE"))), QByteArray("new program"));
     EXPECT_FALSE(QFile::exists(store.file(QStringLiteral("QUELVARI.EXE"))));
     EXPECT_EQ(store.catnos().value(QStringLiteral("L1")), QStringLiteral("12;"));
-    EXPECT_TRUE(QDir(other.path()).entryList({QStringLiteral("*.DBF")}).isEmpty());
+    EXPECT_TRUE(QDir(other.path()).entryList({ QStringLiteral("*.DBF") }).isEmpty());
 }
 
 // The catalogue memberships a conversion builds, over small stores.
@@ -303,46 +316,38 @@ TEST(ConvertNormal, FillsCatnoFromTheActivatedCatalogues)
         const char *why;
         std::vector<ListRow> lists;
         std::vector<CatalogueRow> catalogues;
-        std::map<QString, QString> catnos;     // by list file code
+        std::map<QString, QString> catnos; // by list file code
         std::map<const char *, QString> inUse; // GRL1..GRL9 by catalogue code
     };
     const Case cases[] = {
-        {"two activated catalogues share a code: both codes, in catalogue order",
-         {{"L1", "AB", true}, {"L2", "AB", true}, {"L3", "AB", false}, {"L4", "AB", std::nullopt},
-          {"L5", "CD", true}},
-         {{"7", "B second", true, {{1, "AB"}}, {}}, {"12", "A first", true, {{1, "AB"}}, {}}},
-         {{"L1", "12;7;"}, {"L2", "12;7;"}, {"L3", ""}, {"L4", ""}, {"L5", ""}},
-         {{"12", "AB - - - - - - - -"}, {"7", "AB - - - - - - - -"}}},
-        {"a suggested code no activated list carries leaves the category without a code in use",
-         {{"L1", "EF", false}, {"L2", "GH", true}},
-         {{"3", "A", true, {{3, "EF"}, {5, "GH"}}, {}}},
-         {{"L1", ""}, {"L2", "3;"}},
-         {{"3", "- - - - GH - - - -"}}},
-        {"the code in use wins over the suggested one; a used category without lists loses it",
-         {{"L1", "AB", true}, {"L2", "XY", true}},
-         {{"4", "A", true, {{1, "AB"}, {2, "QQ"}}, {{1, "XY"}, {2, "ZZ"}, {6, "KK"}}}},
-         {{"L1", ""}, {"L2", "4;"}},
-         {{"4", "XY - - - - - - - -"}}},
-        {"12; is no entry of catalogue 2",
-         {{"L1", "AB", true}},
-         {{"12", "A", true, {{1, "AB"}}, {}}, {"2", "B", true, {{1, "AB"}}, {}}},
-         {{"L1", "12;2;"}},
-         {{"12", "AB - - - - - - - -"}, {"2", "AB - - - - - - - -"}}},
-        {"two categories of one catalogue with one code file the list once",
-         {{"L1", "AB", true}},
-         {{"5", "A", true, {{1, "AB"}, {4, "AB"}}, {}}},
-         {{"L1", "5;"}},
-         {{"5", "AB - - AB - - - - -"}}},
-        {"catalogues not activated are left alone, and so are the lists",
-         {{"L1", "AB", true}},
-         {{"8", "A", false, {{1, "AB"}}, {{2, "ZZ"}}}, {"9", "B", std::nullopt, {{1, "AB"}}, {}}},
-         {{"L1", ""}},
-         {{"8", "- ZZ - - - - - - -"}, {"9", "- - - - - - - - -"}}},
-        {"a quote in a group code selects by value",
-         {{"L1", "A'B", true}, {"L2", "AB", true}},
-         {{"6", "A", true, {{1, "A'B"}}, {}}},
-         {{"L1", "6;"}, {"L2", ""}},
-         {{"6", "A'B - - - - - - - -"}}},
+        { "two activated catalogues share a code: both codes, in catalogue order",
+            { { "L1", "AB", true }, { "L2", "AB", true }, { "L3", "AB", false }, { "L4", "AB", std::nullopt },
+                { "L5", "CD", true } },
+            { { "7", "B second", true, { { 1, "AB" } }, {} },
+                { "12", "A first", true, { { 1, "AB" } }, {} } },
+            { { "L1", "12;7;" }, { "L2", "12;7;" }, { "L3", "" }, { "L4", "" }, { "L5", "" } },
+            { { "12", "AB - - - - - - - -" }, { "7", "AB - - - - - - - -" } } },
+        { "a suggested code no activated list carries leaves the category without a code in use",
+            { { "L1", "EF", false }, { "L2", "GH", true } },
+            { { "3", "A", true, { { 3, "EF" }, { 5, "GH" } }, {} } }, { { "L1", "" }, { "L2", "3;" } },
+            { { "3", "- - - - GH - - - -" } } },
+        { "the code in use wins over the suggested one; a used category without lists loses it",
+            { { "L1", "AB", true }, { "L2", "XY", true } },
+            { { "4", "A", true, { { 1, "AB" }, { 2, "QQ" } }, { { 1, "XY" }, { 2, "ZZ" }, { 6, "KK" } } } },
+            { { "L1", "" }, { "L2", "4;" } }, { { "4", "XY - - - - - - - -" } } },
+        { "12; is no entry of catalogue 2", { { "L1", "AB", true } },
+            { { "12", "A", true, { { 1, "AB" } }, {} }, { "2", "B", true, { { 1, "AB" } }, {} } },
+            { { "L1", "12;2;" } }, { { "12", "AB - - - - - - - -" }, { "2", "AB - - - - - - - -" } } },
+        { "two categories of one catalogue with one code file the list once", { { "L1", "AB", true } },
+            { { "5", "A", true, { { 1, "AB" }, { 4, "AB" } }, {} } }, { { "L1", "5;" } },
+            { { "5", "AB - - AB - - - - -" } } },
+        { "catalogues not activated are left alone, and so are the lists", { { "L1", "AB", true } },
+            { { "8", "A", false, { { 1, "AB" } }, { { 2, "ZZ" } } },
+                { "9", "B", std::nullopt, { { 1, "AB" } }, {} } },
+            { { "L1", "" } }, { { "8", "- ZZ - - - - - - -" }, { "9", "- - - - - - - - -" } } },
+        { "a quote in a group code selects by value", { { "L1", "A'B", true }, { "L2", "AB", true } },
+            { { "6", "A", true, { { 1, "A'B" } }, {} } }, { { "L1", "6;" }, { "L2", "" } },
+            { { "6", "A'B - - - - - - - -" } } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -353,12 +358,12 @@ TEST(ConvertNormal, FillsCatnoFromTheActivatedCatalogues)
 
         EXPECT_TRUE(Convert(store.state, store.host, false));
 
-        EXPECT_EQ(store.prompter.texts(), QStringList({store.state.str(80), store.state.str(81)}));
+        EXPECT_EQ(store.prompter.texts(), QStringList({ store.state.str(80), store.state.str(81) }));
         EXPECT_TRUE(store.errorWindows.isEmpty()) << store.errorWindows.join(QLatin1Char('\n')).toStdString();
         const auto prix = store.table(QStringLiteral("PRIXLIST.DBF"));
         ASSERT_TRUE(prix);
         ASSERT_EQ(prix->fieldCount(), prixlist::fieldCount);
-        EXPECT_EQ(prix->fields().back(), (dbase::FieldInfo{QStringLiteral("CATNO"), 'C', 254, 0}));
+        EXPECT_EQ(prix->fields().back(), (dbase::FieldInfo { QStringLiteral("CATNO"), 'C', 254, 0 }));
         EXPECT_EQ(prix->recordCount(), int(c.lists.size()));
         const QMap<QString, QString> catnos = store.catnos();
         for (const auto &[fichier, catno] : c.catnos)
@@ -373,8 +378,8 @@ TEST(ConvertNormal, FillsCatnoFromTheActivatedCatalogues)
 
 TEST(ConvertNormal, KeepsEveryOtherColumnAndCountsEveryCatalogueInTheProgress)
 {
-    Store store({{"L1", "AB", true}, {"L2", "CD", false}},
-                {{"1", "A", true, {{1, "AB"}}, {}}, {"2", "B", false, {}, {}}, {"3", "C", true, {}, {}}});
+    Store store({ { "L1", "AB", true }, { "L2", "CD", false } },
+        { { "1", "A", true, { { 1, "AB" } }, {} }, { "2", "B", false, {}, {} }, { "3", "C", true, {}, {} } });
     store.openData();
     store.prompter.expectMessage(Answer::Ok);
     store.prompter.expectMessage(Answer::Ok);
@@ -383,14 +388,16 @@ TEST(ConvertNormal, KeepsEveryOtherColumnAndCountsEveryCatalogueInTheProgress)
     ASSERT_TRUE(Convert(store.state, store.host, false));
 
     const QString loading = store.state.str(73) + QStringLiteral("...");
-    EXPECT_EQ(store.progress, QStringList({loading + QStringLiteral("33%"), loading + QStringLiteral("67%"),
-                                           loading + QStringLiteral("100%")}));
+    EXPECT_EQ(store.progress,
+        QStringList({ loading + QStringLiteral("33%"), loading + QStringLiteral("67%"),
+            loading + QStringLiteral("100%") }));
     const auto after = store.table(QStringLiteral("PRIXLIST.DBF"));
     ASSERT_EQ(after->recordCount(), before->recordCount());
     for (int field = 0; field < before->fieldCount(); ++field) {
         EXPECT_EQ(after->fields()[size_t(field)], before->fields()[size_t(field)]);
         for (int r = 0; r < before->recordCount(); ++r)
-            EXPECT_EQ(after->value(r, field), before->value(r, field)) << prixlist::fieldName(field).toStdString();
+            EXPECT_EQ(after->value(r, field), before->value(r, field))
+                << prixlist::fieldName(field).toStdString();
     }
 }
 
@@ -402,8 +409,8 @@ TEST(ConvertNormal, AnAppendPastTheLimitIsSkippedAndReported)
     for (int i = 0; i < 64; ++i)
         codes.push_back(std::to_string(100 + i));
     for (const std::string &code : codes)
-        catalogues.push_back({code.c_str(), code.c_str(), true, {{1, "AB"}}, {}});
-    Store store({{"L1", "AB", true}, {"L2", "CD", true}}, catalogues);
+        catalogues.push_back({ code.c_str(), code.c_str(), true, { { 1, "AB" } }, {} });
+    Store store({ { "L1", "AB", true }, { "L2", "CD", true } }, catalogues);
     store.openData();
     store.prompter.expectMessage(Answer::Ok);
     store.prompter.expectMessage(Answer::Ok);
@@ -418,22 +425,23 @@ TEST(ConvertNormal, AnAppendPastTheLimitIsSkippedAndReported)
     EXPECT_TRUE(store.errorWindows.front().startsWith(QLatin1String("errConvert: \n")));
     EXPECT_TRUE(store.errorWindows.front().contains(QLatin1String("L1")));
     EXPECT_TRUE(store.errorWindows.front().contains(QLatin1String("163")));
-    EXPECT_TRUE(store.errorWindows.front().contains(QLatin1String("Liste L1 :"))) << "in the clerk's language";
+    EXPECT_TRUE(store.errorWindows.front().contains(QLatin1String("Liste L1 :")))
+        << "in the clerk's language";
     EXPECT_EQ(store.progress.size(), 64);
     EXPECT_EQ(store.prompter.texts().back(), store.state.str(81)) << "the conversion went on";
 }
 
 TEST(ConvertNormal, RefusedConversionTouchesNothing)
 {
-    Store store({{"L1", "AB", true}}, {{"12", "A", true, {{1, "AB"}}, {}}});
+    Store store({ { "L1", "AB", true } }, { { "12", "A", true, { { 1, "AB" } }, {} } });
     store.openData();
     store.prompter.expectMessage(Answer::Cancel); // string 80
-    store.prompter.expectMessage(Answer::Ok);     // string 82
+    store.prompter.expectMessage(Answer::Ok); // string 82
     const QByteArray catalogues = fileBytes(store.file(QStringLiteral("CATALIST.DBF")));
 
     EXPECT_FALSE(Convert(store.state, store.host, false));
 
-    EXPECT_EQ(store.prompter.texts(), QStringList({store.state.str(80), store.state.str(82)}));
+    EXPECT_EQ(store.prompter.texts(), QStringList({ store.state.str(80), store.state.str(82) }));
     EXPECT_TRUE(store.state.gbClosing);
     EXPECT_TRUE(store.steps.isEmpty());
     EXPECT_EQ(fileBytes(store.file(QStringLiteral("PRIXLIST.DBF"))), store.originalPriceList());
@@ -442,8 +450,8 @@ TEST(ConvertNormal, RefusedConversionTouchesNothing)
 
 TEST(ConvertFull, RewritesTheDeliveredLayoutAndEndsTheProgram)
 {
-    Store store({{"L1", "AB", true}, {"L2", "CD", false}}, {{"12", "A", true, {{1, "AB"}}, {}}}, true,
-                {"12;", nullptr});
+    Store store({ { "L1", "AB", true }, { "L2", "CD", false } }, { { "12", "A", true, { { 1, "AB" } }, {} } },
+        true, { "12;", nullptr });
     QFile delivered(store.file(QStringLiteral("QUELVARI.NEW")));
     ASSERT_TRUE(delivered.open(QIODevice::WriteOnly));
     delivered.write("new program");
@@ -454,7 +462,7 @@ TEST(ConvertFull, RewritesTheDeliveredLayoutAndEndsTheProgram)
 
     EXPECT_FALSE(Convert(store.state, store.host, true));
 
-    EXPECT_EQ(store.prompter.texts(), QStringList({store.state.str(133)}));
+    EXPECT_EQ(store.prompter.texts(), QStringList({ store.state.str(133) }));
     EXPECT_TRUE(store.state.gbClosing);
     EXPECT_EQ(store.frameUnloads, 1);
     EXPECT_TRUE(store.errorWindows.isEmpty()) << store.errorWindows.join(QLatin1Char('\n')).toStdString();
@@ -467,15 +475,16 @@ TEST(ConvertFull, RewritesTheDeliveredLayoutAndEndsTheProgram)
     for (int field = 0; field < after->fieldCount(); ++field) {
         EXPECT_EQ(after->fields()[size_t(field)].name, prixlist::fieldName(field));
         for (int r = 0; r < after->recordCount(); ++r)
-            EXPECT_EQ(after->value(r, field), before->value(r, field)) << prixlist::fieldName(field).toStdString();
+            EXPECT_EQ(after->value(r, field), before->value(r, field))
+                << prixlist::fieldName(field).toStdString();
     }
     EXPECT_TRUE(QFile::exists(store.file(QStringLiteral("PRIXTEMP.DBF")))) << "the work copy stays behind";
 }
 
 TEST(ConvertFull, ThenNormalRebuildsCatno)
 {
-    Store store({{"L1", "AB", true}}, {{"12", "A", true, {{1, "AB"}}, {}}, {"7", "B", true, {}, {}}}, true,
-                {"7;99;"});
+    Store store({ { "L1", "AB", true } },
+        { { "12", "A", true, { { 1, "AB" } }, {} }, { "7", "B", true, {}, {} } }, true, { "7;99;" });
     store.openData();
     store.prompter.expectMessage(Answer::Ok);
     ASSERT_FALSE(Convert(store.state, store.host, true));
@@ -494,13 +503,13 @@ TEST(ConvertFull, ThenNormalRebuildsCatno)
 // table is the converted one.
 TEST(ConvertInterrupted, EveryFileStepLeavesACompletePriceList)
 {
-    for (const bool full : {false, true}) {
-        for (const bool memo : {false, true}) {
+    for (const bool full : { false, true }) {
+        for (const bool memo : { false, true }) {
             const auto makeStore = [full, memo] {
-                auto store = std::make_unique<Store>(
-                    std::vector<ListRow>{{"L1", "AB", true}, {"L2", "CD", true}, {"L3", "AB", false}},
-                    std::vector<CatalogueRow>{{"12", "A", true, {{1, "AB"}}, {}}}, full,
-                    std::vector<const char *>{"12;", nullptr, nullptr}, memo);
+                auto store = std::make_unique<Store>(std::vector<ListRow> { { "L1", "AB", true },
+                                                         { "L2", "CD", true }, { "L3", "AB", false } },
+                    std::vector<CatalogueRow> { { "12", "A", true, { { 1, "AB" } }, {} } }, full,
+                    std::vector<const char *> { "12;", nullptr, nullptr }, memo);
                 QFile stale(store->file(QStringLiteral("PRIXTEMP.DBF")));
                 EXPECT_TRUE(stale.open(QIODevice::WriteOnly));
                 stale.write("left over by an earlier run");
@@ -523,7 +532,7 @@ TEST(ConvertInterrupted, EveryFileStepLeavesACompletePriceList)
                     const auto prix = store->table(QStringLiteral("PRIXLIST.DBF"));
                     ASSERT_TRUE(prix);
                     EXPECT_EQ(prix->value(1, prixlist::PlusDispo).toString(),
-                              QStringLiteral("Note 1 ").repeated(40))
+                        QStringLiteral("Note 1 ").repeated(40))
                         << mode << "the memo texts come along";
                 }
             }
@@ -539,16 +548,19 @@ TEST(ConvertInterrupted, EveryFileStepLeavesACompletePriceList)
                 const auto prix = store->table(QStringLiteral("PRIXLIST.DBF"));
                 ASSERT_TRUE(prix);
                 EXPECT_EQ(store->catnos().keys(),
-                          QStringList({QStringLiteral("L1"), QStringLiteral("L2"), QStringLiteral("L3")}));
+                    QStringList({ QStringLiteral("L1"), QStringLiteral("L2"), QStringLiteral("L3") }));
                 if (!store->errorWindows.isEmpty()) {
-                    EXPECT_TRUE(store->errorWindows.front().startsWith(QStringLiteral("errConvert: \n")
-                                                                       + store->state.str(137) + QLatin1Char('\n')));
-                    EXPECT_EQ(fileBytes(store->file(QStringLiteral("PRIXLIST.DBF"))), store->originalPriceList());
+                    EXPECT_TRUE(store->errorWindows.front().startsWith(
+                        QStringLiteral("errConvert: \n") + store->state.str(137) + QLatin1Char('\n')));
+                    EXPECT_EQ(
+                        fileBytes(store->file(QStringLiteral("PRIXLIST.DBF"))), store->originalPriceList());
                     EXPECT_EQ(fileBytes(store->file(QStringLiteral("PRIXLIST.DBT"))), store->originalMemo());
                     EXPECT_EQ(store->frameUnloads, 0);
                 } else {
-                    EXPECT_TRUE(steps[failing].startsWith(QLatin1String("Delete"))) << "only a delete may fail unseen";
-                    EXPECT_EQ(prix->fieldCount(), full ? prixlist::deliveredFieldCount : prixlist::fieldCount);
+                    EXPECT_TRUE(steps[failing].startsWith(QLatin1String("Delete")))
+                        << "only a delete may fail unseen";
+                    EXPECT_EQ(
+                        prix->fieldCount(), full ? prixlist::deliveredFieldCount : prixlist::fieldCount);
                 }
                 EXPECT_FALSE(QFile::exists(store->file(QStringLiteral("PRIXNEW.DBF"))));
                 EXPECT_FALSE(QFile::exists(store->file(QStringLiteral("PRIXLIST.DBT.OLD"))));
@@ -559,10 +571,11 @@ TEST(ConvertInterrupted, EveryFileStepLeavesACompletePriceList)
 
 TEST(ConvertInterrupted, APriceListHeldByAnotherProgramIsLeftAlone)
 {
-    Store store({{"L1", "AB", true}}, {{"12", "A", true, {{1, "AB"}}, {}}});
+    Store store({ { "L1", "AB", true } }, { { "12", "A", true, { { 1, "AB" } }, {} } });
     store.openData();
     store.prompter.expectMessage(Answer::Ok);
-    auto held = dbase::FileLock::acquire(store.file(QStringLiteral("PRIXLIST.DBF")), dbase::FileLock::Mode::Exclusive);
+    auto held = dbase::FileLock::acquire(
+        store.file(QStringLiteral("PRIXLIST.DBF")), dbase::FileLock::Mode::Exclusive);
     ASSERT_TRUE(held);
 
     EXPECT_FALSE(Convert(store.state, store.host, false));
@@ -575,7 +588,7 @@ TEST(ConvertInterrupted, APriceListHeldByAnotherProgramIsLeftAlone)
 
 TEST(ConvertInterrupted, NoConnectionIsAnErrorNotACrash)
 {
-    Store store({{"L1", "AB", true}}, {});
+    Store store({ { "L1", "AB", true } }, {});
     EXPECT_FALSE(Convert(store.state, store.host, false));
     ASSERT_EQ(store.errorWindows.size(), 1);
     EXPECT_TRUE(store.errorWindows.front().startsWith(QLatin1String("errConvert: ")));
@@ -594,7 +607,7 @@ TEST(ConvertBoxes, EachBoxHasItsButtonsAndIcon)
     public:
         Answer message(const QString &text, const QString &title, Buttons buttons, Icon icon) override
         {
-            seen.push_back({text, title, buttons, icon});
+            seen.push_back({ text, title, buttons, icon });
             return answers.empty() ? Answer::Ok : answers.takeFirst();
         }
         std::optional<QString> input(const QString &, const QString &, const QString &) override
@@ -621,16 +634,16 @@ TEST(ConvertBoxes, EachBoxHasItsButtonsAndIcon)
         std::vector<std::tuple<int, Buttons, Icon>> boxes; // string, buttons, icon
     };
     const Case cases[] = {
-        {"normal, accepted", false, {Answer::Ok, Answer::Ok},
-         {{80, Buttons::OkCancel, Icon::None}, {81, Buttons::Ok, Icon::None}}},
-        {"normal, refused", false, {Answer::Cancel},
-         {{80, Buttons::OkCancel, Icon::None}, {82, Buttons::Ok, Icon::None}}},
-        {"full", true, {}, {{133, Buttons::Ok, Icon::Information}}},
+        { "normal, accepted", false, { Answer::Ok, Answer::Ok },
+            { { 80, Buttons::OkCancel, Icon::None }, { 81, Buttons::Ok, Icon::None } } },
+        { "normal, refused", false, { Answer::Cancel },
+            { { 80, Buttons::OkCancel, Icon::None }, { 82, Buttons::Ok, Icon::None } } },
+        { "full", true, {}, { { 133, Buttons::Ok, Icon::Information } } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
-        for (const qint16 language : {qint16(1000), qint16(2000)}) {
-            Store store({{"L1", "AB", true}}, {{"12", "A", true, {{1, "AB"}}, {}}});
+        for (const qint16 language : { qint16(1000), qint16(2000) }) {
+            Store store({ { "L1", "AB", true } }, { { "12", "A", true, { { 1, "AB" } }, {} } });
             Recorder recorder;
             recorder.answers = c.answers;
             store.state.prompter = &recorder;
@@ -649,7 +662,7 @@ TEST(ConvertBoxes, EachBoxHasItsButtonsAndIcon)
     }
     EXPECT_EQ(resources::loadString(2000, 80), QStringLiteral("Click OK to begin conversion."));
     EXPECT_EQ(resources::loadString(1000, 133),
-              QStringLiteral("Le programme va se terminer pour débuter la conversion."));
+        QStringLiteral("Le programme va se terminer pour débuter la conversion."));
     EXPECT_EQ(resources::loadString(2000, 137), QStringLiteral("An error has occur"));
 }
 
@@ -657,7 +670,8 @@ TEST(ConvertBoxes, EachBoxHasItsButtonsAndIcon)
 // to the error window with the contact line.
 TEST(ConvertWindows, TheSplashTheFrameAndTheErrorWindowTakePart)
 {
-    Store store({{"L1", "AB", true}}, {{"12", "A", true, {{1, "AB"}}, {}}, {"7", "B", false, {}, {}}});
+    Store store(
+        { { "L1", "AB", true } }, { { "12", "A", true, { { 1, "AB" } }, {} }, { "7", "B", false, {}, {} } });
     store.openData();
     frmSplash splash(store.state);
     store.state.splashWindow = &splash;

@@ -76,10 +76,12 @@ TEST(StartOnAStore, FirstStartConvertsRunsTheCompanionAndShowsTheMainWindow)
     // The master copy was brought into the working directory and run once in mode 0, edition 1.
     const QString working = platform::findNoCase(root, QStringLiteral("QDQD"));
     EXPECT_TRUE(QFileInfo(platform::findNoCase(working, storefixture::companionName())).isExecutable());
-    const QStringList lines = QString::fromUtf8(storefixture::readFile(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines
+        = QString::fromUtf8(storefixture::readFile(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0].section(QLatin1Char('\t'), 1, 1), QStringLiteral("0 1"));
-    EXPECT_TRUE(lines[0].section(QLatin1Char('\t'), 2).startsWith(QStringLiteral("ok"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].section(QLatin1Char('\t'), 2).startsWith(QStringLiteral("ok")))
+        << lines[0].toStdString();
 }
 
 } // namespace

@@ -43,7 +43,7 @@ public:
         resources::loadCustomData();
         marker = resources::CustomString(resources::hsMarkerFile);
         ASSERT_FALSE(marker.isEmpty());
-        existing = {workDir + marker, otherDir + marker};
+        existing = { workDir + marker, otherDir + marker };
 
         state.prompter = &prompter;
         state.giLang = 1000;
@@ -66,8 +66,7 @@ public:
         return *dialog;
     }
 
-    template<typename T>
-    T *control(const char *name)
+    template <typename T> T *control(const char *name)
     {
         T *widget = dialog->findChild<T *>(QString::fromLatin1(name));
         EXPECT_NE(widget, nullptr) << name;
@@ -103,7 +102,8 @@ public:
     };
     Settings settings() const
     {
-        return {state.giLang, state.gvRepTravail, state.giClearSel, state.giSaveLayout, state.gsIP, state.giPort};
+        return { state.giLang, state.gvRepTravail, state.giClearSel, state.giSaveLayout, state.gsIP,
+            state.giPort };
     }
 
     startup::AppState state;
@@ -123,9 +123,9 @@ TEST_F(OptionsDialog, LoadsControlsFromTheSettingsInTheCurrentLanguage)
         const char *lblLangue, *chkSauve, *cmdCancel;
     };
     const Case cases[] = {
-        {1000, 0, "Langue de travail", "Sauvegarder la zone de travail en quittant", "Annuler"},
-        {2000, 1, "Working language", "Save layout when quitting", "Cancel"},
-        {3000, -1, "Working language", "Save layout when quitting", "Cancel"}, // hand-edited base: no item
+        { 1000, 0, "Langue de travail", "Sauvegarder la zone de travail en quittant", "Annuler" },
+        { 2000, 1, "Working language", "Save layout when quitting", "Cancel" },
+        { 3000, -1, "Working language", "Save layout when quitting", "Cancel" }, // hand-edited base: no item
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.language);
@@ -177,13 +177,13 @@ TEST_F(OptionsDialog, IsLaidOutInTwipsAtTheScreensRatio)
 
 TEST_F(OptionsDialog, EveryCaptionFitsItsControlInBothLanguages)
 {
-    for (const qint16 language : {qint16(1000), qint16(2000)}) {
+    for (const qint16 language : { qint16(1000), qint16(2000) }) {
         SCOPED_TRACE(language);
         state.giLang = language;
         open();
         const QRect frame = control<QWidget>("Frame1")->contentsRect();
-        for (const char *name : {"lblLangue", "lblRepTravail", "lblIP", "lblPort", "chkSelection", "chkSauve",
-                                 "cmdOK", "cmdCancel", "cmdDefault"}) {
+        for (const char *name : { "lblLangue", "lblRepTravail", "lblIP", "lblPort", "chkSelection",
+                 "chkSauve", "cmdOK", "cmdCancel", "cmdDefault" }) {
             SCOPED_TRACE(name);
             QWidget *widget = control<QWidget>(name);
             EXPECT_GE(widget->width(), widget->sizeHint().width()) << "caption cut short";
@@ -203,12 +203,11 @@ TEST(Twips, ConvertAtTheScreensRatioRoundingHalvesToEven)
         int pixels;
     };
     const Case cases[] = {
-        {6015, 96, 401},   // 15 twips a pixel
-        {6015, 120, 501},  // 12 twips a pixel: 501.25
-        {6015, 144, 602},  // 10 twips a pixel: 601.5 goes to the even neighbour
-        {4005, 144, 400},  // 400.5 goes down to the even neighbour
-        {-15, 96, -1},
-        {100, 0, 7},       // no ratio known: 15 twips a pixel, 6.67
+        { 6015, 96, 401 }, // 15 twips a pixel
+        { 6015, 120, 501 }, // 12 twips a pixel: 501.25
+        { 6015, 144, 602 }, // 10 twips a pixel: 601.5 goes to the even neighbour
+        { 4005, 144, 400 }, // 400.5 goes down to the even neighbour
+        { -15, 96, -1 }, { 100, 0, 7 }, // no ratio known: 15 twips a pixel, 6.67
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.twips << " at " << c.dpi);
@@ -254,9 +253,9 @@ TEST_F(OptionsDialog, OkStoresEveryControlInMemory)
 
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
-    const Settings expected{2000, otherDir, 1, 0, QStringLiteral("10.0.0.9"), 4000};
+    const Settings expected { 2000, otherDir, 1, 0, QStringLiteral("10.0.0.9"), 4000 };
     EXPECT_TRUE(settings() == expected);
-    EXPECT_EQ(checked, QStringList{otherDir + marker});
+    EXPECT_EQ(checked, QStringList { otherDir + marker });
     // Strings read from now on are English.
     EXPECT_EQ(state.str(140), QStringLiteral("Cancel"));
     EXPECT_TRUE(prompter.asked().empty());
@@ -270,18 +269,18 @@ TEST_F(OptionsDialog, ReadsThePortLenientlyAndRefusesATextThatIsNoPort)
         int port; // 0: refused
     };
     const Case cases[] = {
-        {"2001", 2001},
-        {"2001.5", 2002},   // halves go to the even neighbour
-        {"2002.5", 2002},
-        {" 20\t01\n", 2001}, // blanks, tabs and line feeds anywhere are ignored
-        {"2001abc", 2001},  // reading stops at the first character that cannot continue the number
-        {"40000", 40000},   // a valid TCP port beyond the old 16-bit setting
-        {"65535", 65535},
-        {"", 0},
-        {"abc", 0},
-        {"0", 0},
-        {"65536", 0},
-        {"-21", 0},
+        { "2001", 2001 },
+        { "2001.5", 2002 }, // halves go to the even neighbour
+        { "2002.5", 2002 },
+        { " 20\t01\n", 2001 }, // blanks, tabs and line feeds anywhere are ignored
+        { "2001abc", 2001 }, // reading stops at the first character that cannot continue the number
+        { "40000", 40000 }, // a valid TCP port beyond the old 16-bit setting
+        { "65535", 65535 },
+        { "", 0 },
+        { "abc", 0 },
+        { "0", 0 },
+        { "65536", 0 },
+        { "-21", 0 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -338,10 +337,10 @@ TEST_F(OptionsDialog, DirectoryMustHoldTheMarkerFile)
         bool passes;
     };
     const Case cases[] = {
-        {workDir, true},
-        {QStringLiteral("C:\\QDQD"), false}, // no trailing backslash: the marker name is appended directly
-        {QStringLiteral("C:\\NOWHERE\\"), false},
-        {QString(), false},
+        { workDir, true },
+        { QStringLiteral("C:\\QDQD"), false }, // no trailing backslash: the marker name is appended directly
+        { QStringLiteral("C:\\NOWHERE\\"), false },
+        { QString(), false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -353,7 +352,7 @@ TEST_F(OptionsDialog, DirectoryMustHoldTheMarkerFile)
         if (!c.passes)
             prompter.expectMessage(Answer::Ok);
         click("cmdOK");
-        EXPECT_EQ(checked, QStringList{c.text + marker});
+        EXPECT_EQ(checked, QStringList { c.text + marker });
         if (c.passes) {
             EXPECT_FALSE(dialog->isVisible());
             EXPECT_EQ(state.gvRepTravail, c.text);
@@ -361,7 +360,7 @@ TEST_F(OptionsDialog, DirectoryMustHoldTheMarkerFile)
         } else {
             EXPECT_TRUE(dialog->isVisible());
             EXPECT_EQ(QApplication::focusWidget(), control<QWidget>("txtRepTravail"));
-            EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Répertoire invalide.")});
+            EXPECT_EQ(prompter.texts(), QStringList { QStringLiteral("Répertoire invalide.") });
             EXPECT_TRUE(prompter.asked().front().title.isEmpty()); // under the application title
             EXPECT_EQ(state.gvRepTravail, otherDir);
         }
@@ -378,20 +377,25 @@ TEST_F(OptionsDialog, EveryWayOutOfTheDirectoryBoxRunsTheCheck)
         std::function<bool(OptionsDialog &)> wentAhead;
     };
     const Way ways[] = {
-        {"OK", [](OptionsDialog &t) { t.click("cmdOK"); },
-         [](OptionsDialog &t) { return !t.dialog->isVisible(); }},
-        {"Cancel", [](OptionsDialog &t) { t.click("cmdCancel"); },
-         [](OptionsDialog &t) { return !t.dialog->isVisible(); }},
-        {"Default", [](OptionsDialog &t) { t.click("cmdDefault"); },
-         [](OptionsDialog &t) { return t.control<QLineEdit>("txtIP")->text() == QStringLiteral("localhost"); }},
-        {"check box", [](OptionsDialog &t) { t.click("chkSelection"); },
-         [](OptionsDialog &t) { return t.control<QCheckBox>("chkSelection")->isChecked(); }},
-        {"language list", [](OptionsDialog &t) { t.click("cmbLangue"); },
-         [](OptionsDialog &t) { return QApplication::focusWidget() != t.control<QWidget>("txtRepTravail"); }},
-        {"Tab", [](OptionsDialog &t) { QTest::keyClick(t.control<QWidget>("txtRepTravail"), Qt::Key_Tab); },
-         [](OptionsDialog &t) { return QApplication::focusWidget() == t.control<QWidget>("txtIP"); }},
-        {"Enter", [](OptionsDialog &t) { QTest::keyClick(t.control<QWidget>("txtRepTravail"), Qt::Key_Return); },
-         [](OptionsDialog &t) { return !t.dialog->isVisible(); }},
+        { "OK", [](OptionsDialog &t) { t.click("cmdOK"); },
+            [](OptionsDialog &t) { return !t.dialog->isVisible(); } },
+        { "Cancel", [](OptionsDialog &t) { t.click("cmdCancel"); },
+            [](OptionsDialog &t) { return !t.dialog->isVisible(); } },
+        { "Default", [](OptionsDialog &t) { t.click("cmdDefault"); },
+            [](OptionsDialog &t) {
+                return t.control<QLineEdit>("txtIP")->text() == QStringLiteral("localhost");
+            } },
+        { "check box", [](OptionsDialog &t) { t.click("chkSelection"); },
+            [](OptionsDialog &t) { return t.control<QCheckBox>("chkSelection")->isChecked(); } },
+        { "language list", [](OptionsDialog &t) { t.click("cmbLangue"); },
+            [](OptionsDialog &t) {
+                return QApplication::focusWidget() != t.control<QWidget>("txtRepTravail");
+            } },
+        { "Tab", [](OptionsDialog &t) { QTest::keyClick(t.control<QWidget>("txtRepTravail"), Qt::Key_Tab); },
+            [](OptionsDialog &t) { return QApplication::focusWidget() == t.control<QWidget>("txtIP"); } },
+        { "Enter",
+            [](OptionsDialog &t) { QTest::keyClick(t.control<QWidget>("txtRepTravail"), Qt::Key_Return); },
+            [](OptionsDialog &t) { return !t.dialog->isVisible(); } },
     };
     for (const Way &way : ways) {
         SCOPED_TRACE(way.name);
@@ -430,7 +434,7 @@ TEST_F(OptionsDialog, WithoutItsOwnTestTheDirectoryIsLookedForOnTheStoreDrive)
     state.driveMap = &drives;
     state.gvRepTravail = otherDir;
 
-    for (const QString &text : {QStringLiteral("C:\\NOWHERE\\"), workDir}) {
+    for (const QString &text : { QStringLiteral("C:\\NOWHERE\\"), workDir }) {
         SCOPED_TRACE(text.toStdString());
         prompter.clear();
         dialog = std::make_unique<FrmOptions>(state);

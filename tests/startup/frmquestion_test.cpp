@@ -9,10 +9,10 @@
 #include "scriptedprompter.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -59,7 +59,7 @@ protected:
     static void moveOver(QWidget *widget, QPoint position)
     {
         QMouseEvent move(QEvent::MouseMove, QPointF(position), widget->mapToGlobal(QPointF(position)),
-                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(widget, &move);
     }
 
@@ -187,7 +187,7 @@ TEST_F(QuestionBox, ButtonCaptionsFollowTheLanguage)
         qint16 language;
         const char *cancel, *abort;
     };
-    const Case cases[] = {{1000, "Annuler", "Abandon"}, {2000, "Cancel", "Abort"}};
+    const Case cases[] = { { 1000, "Annuler", "Abandon" }, { 2000, "Cancel", "Abort" } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.language);
         state.giLang = c.language;
@@ -200,25 +200,26 @@ TEST_F(QuestionBox, ButtonCaptionsFollowTheLanguage)
 
 TEST_F(QuestionBox, TheCaptionsListActivationWritesFitInBothLanguages)
 {
-    for (const qint16 language : {qint16(1000), qint16(2000)}) {
+    for (const qint16 language : { qint16(1000), qint16(2000) }) {
         SCOPED_TRACE(language);
         state.giLang = language;
         FrmQuestion box(state);
         box.TitreFenetre(QStringLiteral("FREINS ET SUSPENSION 2004"));
         box.lblDepartement()->setText(state.str(13));
-        for (const int entry : {10, 14, 63}) { // group code, supplier, matrix
+        for (const int entry : { 10, 14, 63 }) { // group code, supplier, matrix
             box.lblEntree()->setText(state.str(entry));
             EXPECT_GE(box.lblEntree()->width(), box.lblEntree()->sizeHint().width()) << entry;
         }
-        for (const int option : {144, 145}) {
+        for (const int option : { 144, 145 }) {
             box.chkOption()->setText(state.str(option));
             EXPECT_GE(box.chkOption()->width(), box.chkOption()->sizeHint().width()) << option;
         }
-        QWidget *const fixed[] = {box.lblEntete(), box.lblDepartement(), box.lblBouton(0), box.lblBouton(1),
-                                  box.lblBouton(2)};
+        QWidget *const fixed[]
+            = { box.lblEntete(), box.lblDepartement(), box.lblBouton(0), box.lblBouton(1), box.lblBouton(2) };
         for (QWidget *widget : fixed) {
             EXPECT_GE(widget->width(), widget->sizeHint().width()) << widget->objectName().toStdString();
-            EXPECT_TRUE(box.form()->rect().contains(widget->geometry())) << widget->objectName().toStdString();
+            EXPECT_TRUE(box.form()->rect().contains(widget->geometry()))
+                << widget->objectName().toStdString();
         }
     }
 }
@@ -226,7 +227,7 @@ TEST_F(QuestionBox, TheCaptionsListActivationWritesFitInBothLanguages)
 TEST_F(QuestionBox, HoverHighlightsOneLabelButtonAndTheBackgroundClearsIt)
 {
     FrmQuestion box(state);
-    QLabel *buttons[] = {box.lblBouton(0), box.lblBouton(1), box.lblBouton(2)};
+    QLabel *buttons[] = { box.lblBouton(0), box.lblBouton(1), box.lblBouton(2) };
     for (QLabel *b : buttons)
         EXPECT_TRUE(plain(b));
 
@@ -247,9 +248,9 @@ TEST_F(QuestionBox, HoverHighlightsOneLabelButtonAndTheBackgroundClearsIt)
 TEST(DepartmentCombo, ShowsOneFieldAndBindsAnother)
 {
     DataCombo combo;
-    combo.setRows({{QStringLiteral("Freins"), QStringLiteral("F")},
-                   {QStringLiteral("Moteur"), QStringLiteral("M ")}, // padded as a fixed-width field
-                   {QStringLiteral("Carrosserie"), QStringLiteral("C")}});
+    combo.setRows({ { QStringLiteral("Freins"), QStringLiteral("F") },
+        { QStringLiteral("Moteur"), QStringLiteral("M ") }, // padded as a fixed-width field
+        { QStringLiteral("Carrosserie"), QStringLiteral("C") } });
     ASSERT_EQ(combo.count(), 3);
     EXPECT_EQ(combo.itemText(1), QStringLiteral("Moteur"));
 
@@ -278,7 +279,7 @@ TEST(DepartmentCombo, ShowsOneFieldAndBindsAnother)
 
     // Rows refilled later select the bound text again.
     combo.setBoundText(QStringLiteral("C"));
-    combo.setRows({{QStringLiteral("Carrosserie"), QStringLiteral("C")}});
+    combo.setRows({ { QStringLiteral("Carrosserie"), QStringLiteral("C") } });
     EXPECT_EQ(combo.currentIndex(), 0);
     combo.clearRows();
     EXPECT_EQ(combo.count(), 0);
@@ -289,11 +290,13 @@ TEST_F(QuestionBox, DepartmentComboShowsTheDepartmentsAndAnswersWithTheirCode)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    auto builder = dbase::TableBuilder::create({{QStringLiteral("CODEP"), 'C', 2, 0},
-                                                {QStringLiteral("DESCR"), 'C', 20, 0}});
+    auto builder = dbase::TableBuilder::create(
+        { { QStringLiteral("CODEP"), 'C', 2, 0 }, { QStringLiteral("DESCR"), 'C', 20, 0 } });
     ASSERT_TRUE(builder);
-    for (const auto &[code, description] : {std::pair{"F", "Freins"}, {"MO", "Moteur"}, {"C", "Carrosserie"}})
-        ASSERT_TRUE(builder->addRow({dbase::Value(QLatin1String(code)), dbase::Value(QLatin1String(description))}));
+    for (const auto &[code, description] :
+        { std::pair { "F", "Freins" }, { "MO", "Moteur" }, { "C", "Carrosserie" } })
+        ASSERT_TRUE(
+            builder->addRow({ dbase::Value(QLatin1String(code)), dbase::Value(QLatin1String(description)) }));
     ASSERT_TRUE(builder->save(QDir(dir.path()).filePath(QStringLiteral("DEPART.DBF")), true));
     auto connection = dbase::Connection::open(dir.path());
     ASSERT_TRUE(connection);

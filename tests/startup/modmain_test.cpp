@@ -43,19 +43,19 @@ TEST(CompanionCommand, ModeEditionAndRecordNumber)
         bool hidden;
     };
     const Case cases[] = {
-        {"0", 0, {"0", "1"}, true},         // start-up mode, hidden
-        {"5", 12, {"5", "1", "12"}, false}, // a price list: its record number follows
-        {"9", 3, {"9", "1", "3"}, false},   // a catalogue
-        {"2", 7, {"2", "1"}, false},        // the other modes take no number
-        {"3", 7, {"3", "1"}, false},
-        {"6", 7, {"6", "1"}, false},
-        {"7", 7, {"7", "1"}, false},
-        {"8", 7, {"8", "1"}, false},
-        {"1", 7, {}, false}, // outside the table: nothing
-        {"4", 7, {}, false},
-        {"", 7, {}, false},
-        {"55", 7, {}, false},
-        {" 5", 7, {}, false},
+        { "0", 0, { "0", "1" }, true }, // start-up mode, hidden
+        { "5", 12, { "5", "1", "12" }, false }, // a price list: its record number follows
+        { "9", 3, { "9", "1", "3" }, false }, // a catalogue
+        { "2", 7, { "2", "1" }, false }, // the other modes take no number
+        { "3", 7, { "3", "1" }, false },
+        { "6", 7, { "6", "1" }, false },
+        { "7", 7, { "7", "1" }, false },
+        { "8", 7, { "8", "1" }, false },
+        { "1", 7, {}, false }, // outside the table: nothing
+        { "4", 7, {}, false },
+        { "", 7, {}, false },
+        { "55", 7, {}, false },
+        { " 5", 7, {}, false },
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.mode);
@@ -70,7 +70,7 @@ TEST(CompanionCommand, ModeEditionAndRecordNumber)
     }
     run.state.giInstal = 2;
     EXPECT_EQ(companionCommand(run.state, QStringLiteral("9"), -1)->arguments,
-              QStringList({QStringLiteral("9"), QStringLiteral("2"), QStringLiteral("-1")}));
+        QStringList({ QStringLiteral("9"), QStringLiteral("2"), QStringLiteral("-1") }));
 }
 
 TEST(ShellWait, ProgramThatEndsAtOnce)
@@ -88,8 +88,9 @@ TEST(ShellWait, ProgramThatEndsAtOnce)
     EXPECT_GE(clock.elapsed(), 500); // the 500 ms sleep comes first, whatever the program does
     EXPECT_GT(result, 0);
     EXPECT_EQ(run.state.glTaskId, result);
-    EXPECT_EQ(store.companionRuns(), QStringList({QStringLiteral("start ") + store.prg() + QStringLiteral("|5|1|12"),
-                                                  QStringLiteral("end")}));
+    EXPECT_EQ(store.companionRuns(),
+        QStringList(
+            { QStringLiteral("start ") + store.prg() + QStringLiteral("|5|1|12"), QStringLiteral("end") }));
     EXPECT_TRUE(eventsHandled);
     EXPECT_TRUE(run.prompter.asked().empty());
 }
@@ -126,7 +127,7 @@ TEST(ShellWait, WaitForTaskWaitsUntilTheLastTaskEnds)
     Store store;
     Harness run(store);
     qputenv("TB_RECORD_SLEEP_MS", "700");
-    const auto started = run.runner.start({QStringLiteral(ARGRECORDER_PATH), {}, store.root()});
+    const auto started = run.runner.start({ QStringLiteral(ARGRECORDER_PATH), {}, store.root() });
     ASSERT_TRUE(started.ok());
     run.state.glTaskId = *started;
     WaitForTask(run.state);
@@ -142,8 +143,8 @@ TEST(ShellWait, ProgramThatCannotStart)
         const char *why;
     };
     const Case cases[] = {
-        {false, "53 ", "missing from the working directory"},
-        {true, "51 ", "not a program that can run"},
+        { false, "53 ", "missing from the working directory" },
+        { true, "51 ", "not a program that can run" },
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.why);
@@ -151,7 +152,7 @@ TEST(ShellWait, ProgramThatCannotStart)
         if (test.present) {
             storefixture::writeFile(store.qdqd() + QLatin1Char('/') + storefixture::companionName(), "text");
             QFile::setPermissions(store.qdqd() + QLatin1Char('/') + storefixture::companionName(),
-                                  QFile::ReadOwner | QFile::WriteOwner);
+                QFile::ReadOwner | QFile::WriteOwner);
         }
         Harness run(store);
         afterStartUp(run.state);
@@ -192,7 +193,8 @@ TEST(ShellWait, WorkingDirectoryTextNeverBecomesACommand)
     run.state.gvRepTravail = QStringLiteral("C:\\") + oddName + QLatin1Char('\\');
 
     EXPECT_GT(ShellWait(run.state, QStringLiteral("0"), 0), 0);
-    EXPECT_EQ(store.companionRuns().value(0), QStringLiteral("start ") + store.prg() + QStringLiteral("|0|1"));
+    EXPECT_EQ(
+        store.companionRuns().value(0), QStringLiteral("start ") + store.prg() + QStringLiteral("|0|1"));
     QDirIterator files(store.root(), QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext())
         EXPECT_FALSE(QFileInfo(files.next()).fileName().startsWith(QStringLiteral("INJECTED")));

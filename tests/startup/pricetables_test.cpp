@@ -14,17 +14,18 @@ using namespace startup;
 
 TEST(PriceListLayout, NamesEveryPositionInTableOrder)
 {
-    struct Case { int position; const char *name; };
+    struct Case
+    {
+        int position;
+        const char *name;
+    };
     const Case cases[] = {
-        {prixlist::Utiliser, "UTILISER"},   {prixlist::Desc, "DESC"},
-        {prixlist::CodeGro, "CODEGRO"},     {prixlist::CoutDe, "COUTDE"},
-        {prixlist::Departem, "DEPARTEM"},   {prixlist::ChCout, "CH_COUT"},
-        {prixlist::Fournis, "FOURNIS"},     {prixlist::Sgr1, "SGR1"},
-        {22, "SGR1PCT"},                    {23, "SGR2"},
-        {39, "SGR10"},                      {prixlist::Sgr10Pct, "SGR10PCT"},
-        {prixlist::DateMise, "DATEMISE"},   {prixlist::FicFamille, "FICFAMILLE"},
-        {prixlist::Catno, "CATNO"},         {-1, ""},
-        {46, ""}, // past the last column
+        { prixlist::Utiliser, "UTILISER" }, { prixlist::Desc, "DESC" }, { prixlist::CodeGro, "CODEGRO" },
+        { prixlist::CoutDe, "COUTDE" }, { prixlist::Departem, "DEPARTEM" }, { prixlist::ChCout, "CH_COUT" },
+        { prixlist::Fournis, "FOURNIS" }, { prixlist::Sgr1, "SGR1" }, { 22, "SGR1PCT" }, { 23, "SGR2" },
+        { 39, "SGR10" }, { prixlist::Sgr10Pct, "SGR10PCT" }, { prixlist::DateMise, "DATEMISE" },
+        { prixlist::FicFamille, "FICFAMILLE" }, { prixlist::Catno, "CATNO" }, { -1, "" },
+        { 46, "" }, // past the last column
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.position);
@@ -42,7 +43,8 @@ TEST(PriceListLayout, RewriteSelectsTheDeliveredColumnsWithoutCatno)
 {
     const QString statement = prixlist::rewriteStatement();
     ASSERT_TRUE(statement.startsWith(QLatin1String("SELECT UTILISER,DESC,FICHIER,DATEEFF,")));
-    ASSERT_TRUE(statement.endsWith(QLatin1String(",LFAMILLE,FICFAMILLE INTO PRIXTEMP.DBF FROM PRIXLIST.DBF")));
+    ASSERT_TRUE(
+        statement.endsWith(QLatin1String(",LFAMILLE,FICFAMILLE INTO PRIXTEMP.DBF FROM PRIXLIST.DBF")));
     const QString columns = statement.mid(7, statement.indexOf(QLatin1String(" INTO")) - 7);
     EXPECT_EQ(columns.split(QLatin1Char(',')), prixlist::fieldNames().mid(0, 45));
 }
@@ -53,13 +55,18 @@ TEST(CatalogueLayout, CategoryFieldsAndCodes)
     EXPECT_EQ(catalist::grdField(9), QLatin1String("GRD9"));
     EXPECT_EQ(catalist::grlField(3), QLatin1String("GRL3"));
 
-    struct Case { dbase::Value gr, grl; bool used; const char *code; };
+    struct Case
+    {
+        dbase::Value gr, grl;
+        bool used;
+        const char *code;
+    };
     const Case cases[] = {
-        {dbase::Value(), dbase::Value(), false, ""},       // Null suggested code: not used
-        {dbase::Value("  "), dbase::Value("AB"), false, "AB"}, // blanks count as empty
-        {dbase::Value("AB"), dbase::Value(), true, "AB"},  // no code in use: the suggested one
-        {dbase::Value("AB"), dbase::Value("CD"), true, "CD"}, // the code in use wins
-        {dbase::Value("AB"), dbase::Value(""), true, "AB"},
+        { dbase::Value(), dbase::Value(), false, "" }, // Null suggested code: not used
+        { dbase::Value("  "), dbase::Value("AB"), false, "AB" }, // blanks count as empty
+        { dbase::Value("AB"), dbase::Value(), true, "AB" }, // no code in use: the suggested one
+        { dbase::Value("AB"), dbase::Value("CD"), true, "CD" }, // the code in use wins
+        { dbase::Value("AB"), dbase::Value(""), true, "AB" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.gr.toString().toStdString() + "/" + c.grl.toString().toStdString());
@@ -70,20 +77,20 @@ TEST(CatalogueLayout, CategoryFieldsAndCodes)
 
 TEST(Catno, MembershipIsAWholeEntry)
 {
-    struct Case { const char *catno, *code; bool member; };
+    struct Case
+    {
+        const char *catno, *code;
+        bool member;
+    };
     const Case cases[] = {
-        {"12;7;", "12", true},   // at the start
-        {"12;7;", "7", true},    // right after a ";"
-        {"12;", "2", false},     // 12 is no entry of catalogue 2
-        {"17;7;", "7", true},
-        {"17;", "7", false},
-        {"7;", "17", false},
-        {"", "7", false},
-        {"12;;7;", "7", true},   // an empty entry does not hide the ones after it
-        {"12;7", "7", true},     // a last code without its ";"
-        {"12;7;   ", "7", true}, // blanks a fixed-width field leaves behind
-        {"12;", "", false},
-        {"12;", "12;", false},   // a code never spans a separator
+        { "12;7;", "12", true }, // at the start
+        { "12;7;", "7", true }, // right after a ";"
+        { "12;", "2", false }, // 12 is no entry of catalogue 2
+        { "17;7;", "7", true }, { "17;", "7", false }, { "7;", "17", false }, { "", "7", false },
+        { "12;;7;", "7", true }, // an empty entry does not hide the ones after it
+        { "12;7", "7", true }, // a last code without its ";"
+        { "12;7;   ", "7", true }, // blanks a fixed-width field leaves behind
+        { "12;", "", false }, { "12;", "12;", false }, // a code never spans a separator
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.catno) + " / " + c.code);
@@ -96,20 +103,25 @@ TEST(Catno, MembershipIsAWholeEntry)
 TEST(Catno, AppendTerminatesAndRefusesPastTheLimit)
 {
     const QString nearlyFull = QString(250, QLatin1Char('9')) + QLatin1Char(';'); // 251 characters
-    const QString full = QString(252, QLatin1Char('9')) + QLatin1Char(';');      // 253 characters
-    struct Case { QString catno; const char *code; std::optional<QString> result; };
+    const QString full = QString(252, QLatin1Char('9')) + QLatin1Char(';'); // 253 characters
+    struct Case
+    {
+        QString catno;
+        const char *code;
+        std::optional<QString> result;
+    };
     const Case cases[] = {
-        {QString(), "12", QStringLiteral("12;")},
-        {QStringLiteral("12;"), "7", QStringLiteral("12;7;")},
-        {QStringLiteral("12;"), "12", QStringLiteral("12;12;")}, // callers test membership first
-        {QStringLiteral("12"), "7", QStringLiteral("12;7;")},    // never glued onto an unterminated code
-        {QStringLiteral("12;   "), "7", QStringLiteral("12;7;")},
-        {nearlyFull, "12", nearlyFull + QStringLiteral("12;")}, // exactly 254: allowed
-        {nearlyFull, "123", std::nullopt},                       // 255: refused, never cut
-        {full, "1", std::nullopt},
-        {QStringLiteral("12;"), "", std::nullopt},
-        {QStringLiteral("12;"), "7;", std::nullopt},
-        {QStringLiteral("12;"), "7 ", std::nullopt},
+        { QString(), "12", QStringLiteral("12;") },
+        { QStringLiteral("12;"), "7", QStringLiteral("12;7;") },
+        { QStringLiteral("12;"), "12", QStringLiteral("12;12;") }, // callers test membership first
+        { QStringLiteral("12"), "7", QStringLiteral("12;7;") }, // never glued onto an unterminated code
+        { QStringLiteral("12;   "), "7", QStringLiteral("12;7;") },
+        { nearlyFull, "12", nearlyFull + QStringLiteral("12;") }, // exactly 254: allowed
+        { nearlyFull, "123", std::nullopt }, // 255: refused, never cut
+        { full, "1", std::nullopt },
+        { QStringLiteral("12;"), "", std::nullopt },
+        { QStringLiteral("12;"), "7;", std::nullopt },
+        { QStringLiteral("12;"), "7 ", std::nullopt },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.catno.toStdString() + " + " + c.code);
@@ -126,16 +138,19 @@ TEST(Catno, AppendTerminatesAndRefusesPastTheLimit)
 
 TEST(Catno, RemoveTakesTheFirstWholeEntryOnly)
 {
-    struct Case { const char *catno, *code, *result; };
+    struct Case
+    {
+        const char *catno, *code, *result;
+    };
     const Case cases[] = {
-        {"5;7;", "7", "5;"},
-        {"7;", "7", ""},
-        {"17;7;", "7", "17;"},      // 17 is not an entry of 7
-        {"7;12;7;", "7", "12;7;"},  // the first occurrence only
-        {"12;", "2", "12;"},        // not a member: unchanged
-        {"", "7", ""},
-        {"12;7", "7", "12;"},       // a last code without its ";"
-        {"12;;7;", "7", "12;;"},
+        { "5;7;", "7", "5;" },
+        { "7;", "7", "" },
+        { "17;7;", "7", "17;" }, // 17 is not an entry of 7
+        { "7;12;7;", "7", "12;7;" }, // the first occurrence only
+        { "12;", "2", "12;" }, // not a member: unchanged
+        { "", "7", "" },
+        { "12;7", "7", "12;" }, // a last code without its ";"
+        { "12;;7;", "7", "12;;" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.catno) + " - " + c.code);
@@ -145,15 +160,19 @@ TEST(Catno, RemoveTakesTheFirstWholeEntryOnly)
 
 TEST(Catno, CodesWalkEndsAtTheFirstEmptyCode)
 {
-    struct Case { const char *catno; QStringList codes; };
+    struct Case
+    {
+        const char *catno;
+        QStringList codes;
+    };
     const Case cases[] = {
-        {"12;7;", {QStringLiteral("12"), QStringLiteral("7")}},
-        {"", {}},
-        {";", {}},
-        {"12;;7;", {QStringLiteral("12")}}, // the empty code ends the walk
-        {"7;7;", {QStringLiteral("7"), QStringLiteral("7")}},
-        {"12;7", {QStringLiteral("12"), QStringLiteral("7")}},
-        {"12;   ", {QStringLiteral("12")}},
+        { "12;7;", { QStringLiteral("12"), QStringLiteral("7") } },
+        { "", {} },
+        { ";", {} },
+        { "12;;7;", { QStringLiteral("12") } }, // the empty code ends the walk
+        { "7;7;", { QStringLiteral("7"), QStringLiteral("7") } },
+        { "12;7", { QStringLiteral("12"), QStringLiteral("7") } },
+        { "12;   ", { QStringLiteral("12") } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.catno);

@@ -38,8 +38,8 @@ protected:
 
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("settings.ini"));
-    platform::SettingsStore store{path};
-    CRegSettings reg{store};
+    platform::SettingsStore store { path };
+    CRegSettings reg { store };
     AppState state;
 };
 
@@ -69,48 +69,49 @@ TEST_F(SettingsTest, ReadRulesAndDefaults)
         return e;
     };
     const Case cases[] = {
-        {nullptr, {}, "no settings at all: every default"},
-        {"", {}, "an empty file"},
-        {"[Software\\Ferrowick]\n", {}, "a key without values"},
-        {"\x01\xff garbage [\n==\n\x7f", {}, "garbage"},
-        {"[Other]\nNation=2000\nPort=9\n", {}, "values of another key"},
-        {"[Software\\Ferrowick]\nNation=2000\nDrive=D:\nSelection=1\nFormat=1\nWidth=0.6\nHeight=0.25\n"
-         "Instal=2\nIP=prices.example\nPort=2101\n",
-         with([](Expected &e) {
-             e.lang = 2000;
-             e.drive = "D:";
-             e.clearSel = 1;
-             e.saveLayout = 1;
-             e.width = 0.6f;
-             e.height = 0.25f;
-             e.instal = 2;
-             e.ip = "prices.example";
-             e.port = 2101;
-         }),
-         "all nine values"},
-        {"[Software\\Ferrowick]\nNation=500\n", {}, "a language base below 1000"},
-        {"[Software\\Ferrowick]\nNation=abc\nFormat=yes\nSelection=1x\nInstal=\n", {},
-         "not a number where an integer is expected: missing"},
-        {"[Software\\Ferrowick]\nNation=1999.5\n", with([](Expected &e) { e.lang = 2000; }), "rounded"},
-        {"[Software\\Ferrowick]\nNation=99999\n", {}, "beyond a 16-bit integer: missing"},
-        {"[Software\\Ferrowick]\nnation=2000\nNATION=2000\n", {}, "names match case included"},
-        {"[software\\FERROWICK]\nNation=2000\n", with([](Expected &e) { e.lang = 2000; }),
-         "the key path, like a registry key, matches without case"},
-        {"[Software\\Ferrowick]\nWidth=0,6\nHeight=0,45\n", with([](Expected &e) {
+        { nullptr, {}, "no settings at all: every default" },
+        { "", {}, "an empty file" },
+        { "[Software\\Ferrowick]\n", {}, "a key without values" },
+        { "\x01\xff garbage [\n==\n\x7f", {}, "garbage" },
+        { "[Other]\nNation=2000\nPort=9\n", {}, "values of another key" },
+        { "[Software\\Ferrowick]\nNation=2000\nDrive=D:\nSelection=1\nFormat=1\nWidth=0.6\nHeight=0.25\n"
+          "Instal=2\nIP=prices.example\nPort=2101\n",
+            with([](Expected &e) {
+                e.lang = 2000;
+                e.drive = "D:";
+                e.clearSel = 1;
+                e.saveLayout = 1;
+                e.width = 0.6f;
+                e.height = 0.25f;
+                e.instal = 2;
+                e.ip = "prices.example";
+                e.port = 2101;
+            }),
+            "all nine values" },
+        { "[Software\\Ferrowick]\nNation=500\n", {}, "a language base below 1000" },
+        { "[Software\\Ferrowick]\nNation=abc\nFormat=yes\nSelection=1x\nInstal=\n", {},
+            "not a number where an integer is expected: missing" },
+        { "[Software\\Ferrowick]\nNation=1999.5\n", with([](Expected &e) { e.lang = 2000; }), "rounded" },
+        { "[Software\\Ferrowick]\nNation=99999\n", {}, "beyond a 16-bit integer: missing" },
+        { "[Software\\Ferrowick]\nnation=2000\nNATION=2000\n", {}, "names match case included" },
+        { "[software\\FERROWICK]\nNation=2000\n", with([](Expected &e) { e.lang = 2000; }),
+            "the key path, like a registry key, matches without case" },
+        { "[Software\\Ferrowick]\nWidth=0,6\nHeight=0,45\n", with([](Expected &e) {
              e.width = 0.6f;
              e.height = 0.45f;
          }),
-         "fractions with a comma"},
-        {"[Software\\Ferrowick]\nWidth=0\nHeight=zero\n", {}, "a fraction of 0, or no number"},
-        {"[Software\\Ferrowick]\nDrive=\nIP=\n", {}, "empty texts"},
-        {"[Software\\Ferrowick]\nPort=0\n", {}, "port 0"},
-        {"[Software\\Ferrowick]\nPort=abc\n", {}, "a port that is no number"},
-        {"[Software\\Ferrowick]\nPort=70000\n", {}, "beyond the TCP ports"},
-        {"[Software\\Ferrowick]\nPort=-5\n", {}, "a negative port"},
-        {"[Software\\Ferrowick]\nPort= 20 02x\n", with([](Expected &e) { e.port = 2002; }),
-         "blanks ignored, the number ends at the first other character"},
-        {"[Software\\Ferrowick]\nPort=2002.5\n", with([](Expected &e) { e.port = 2002; }), "halves to even"},
-        {"[Software\\Ferrowick]\nPort=65535\n", with([](Expected &e) { e.port = 65535; }), "the last port"},
+            "fractions with a comma" },
+        { "[Software\\Ferrowick]\nWidth=0\nHeight=zero\n", {}, "a fraction of 0, or no number" },
+        { "[Software\\Ferrowick]\nDrive=\nIP=\n", {}, "empty texts" },
+        { "[Software\\Ferrowick]\nPort=0\n", {}, "port 0" },
+        { "[Software\\Ferrowick]\nPort=abc\n", {}, "a port that is no number" },
+        { "[Software\\Ferrowick]\nPort=70000\n", {}, "beyond the TCP ports" },
+        { "[Software\\Ferrowick]\nPort=-5\n", {}, "a negative port" },
+        { "[Software\\Ferrowick]\nPort= 20 02x\n", with([](Expected &e) { e.port = 2002; }),
+            "blanks ignored, the number ends at the first other character" },
+        { "[Software\\Ferrowick]\nPort=2002.5\n", with([](Expected &e) { e.port = 2002; }),
+            "halves to even" },
+        { "[Software\\Ferrowick]\nPort=65535\n", with([](Expected &e) { e.port = 65535; }), "the last port" },
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.why);
@@ -148,10 +149,9 @@ TEST_F(SettingsTest, GetAllSettingsGivesEveryValueInOrder)
     writeFile(path, "[Software\\Ferrowick]\n");
     EXPECT_EQ(reg.GetAllSettings(key), Rows(1)); // no values
     writeFile(path, "[Software\\Ferrowick]\nPort=2001\nOther= kept with blanks \nNation=1000\n@=unnamed\n");
-    const Rows expected = {{QStringLiteral("Port"), QStringLiteral("2001")},
-                           {QStringLiteral("Other"), QStringLiteral(" kept with blanks ")},
-                           {QStringLiteral("Nation"), QStringLiteral("1000")},
-                           {QString(), QStringLiteral("unnamed")}};
+    const Rows expected = { { QStringLiteral("Port"), QStringLiteral("2001") },
+        { QStringLiteral("Other"), QStringLiteral(" kept with blanks ") },
+        { QStringLiteral("Nation"), QStringLiteral("1000") }, { QString(), QStringLiteral("unnamed") } };
     EXPECT_EQ(reg.GetAllSettings(key), expected);
     EXPECT_EQ(reg.GetAllSettings(QStringLiteral("Software\\Nobody")), Rows(1));
 }
@@ -168,7 +168,11 @@ TEST_F(SettingsTest, SaveSettingStoresOneValue)
 TEST(FixDecimal, ReplacesTheFirstCommaOnly)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"0,56", "0.56"}, {"1,2,3", "1.2,3"}, {"0.37", "0.37"}, {"", ""}, {",", "."},
+        { "0,56", "0.56" },
+        { "1,2,3", "1.2,3" },
+        { "0.37", "0.37" },
+        { "", "" },
+        { ",", "." },
     };
     for (const auto &[in, out] : cases)
         EXPECT_EQ(FixDecimal(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
@@ -181,28 +185,31 @@ TEST_F(SettingsTest, WritesTheNineValuesInTheirOrder)
     state.giInstal = 1;
     state.gvRepTravail = QStringLiteral("C:\\QDQD\\");
     SaveSettings(state);
-    EXPECT_EQ(readFile(path), QByteArray("[Software\\Ferrowick]\n"
-                                         "Nation=1000\n"
-                                         "Drive=C:\n"
-                                         "Selection=0\n"
-                                         "Format=0\n"
-                                         "Width=0.56\n"
-                                         "Height=0.37\n"
-                                         "Instal=1\n"
-                                         "IP=localhost\n"
-                                         "Port=2001\n"));
+    EXPECT_EQ(readFile(path),
+        QByteArray("[Software\\Ferrowick]\n"
+                   "Nation=1000\n"
+                   "Drive=C:\n"
+                   "Selection=0\n"
+                   "Format=0\n"
+                   "Width=0.56\n"
+                   "Height=0.37\n"
+                   "Instal=1\n"
+                   "IP=localhost\n"
+                   "Port=2001\n"));
 }
 
 TEST_F(SettingsTest, RewritesOnlyItsOwnValues)
 {
     // Written by another tool: CRLF, a comment, a value of its own, a fraction with a comma.
-    load("; store settings\r\n[Software\\Ferrowick]\r\nWidth=0,6\r\nKeep=me\r\nNation=2000\r\n[Other]\r\nX=1\r\n");
+    load("; store "
+         "settings\r\n[Software\\Ferrowick]\r\nWidth=0,6\r\nKeep=me\r\nNation=2000\r\n[Other]\r\nX=1\r\n");
     state.giInstal = 2;
     state.gvRepTravail = QStringLiteral("D:\\DATA\\"); // the options dialog moved the working directory
     SaveSettings(state);
-    EXPECT_EQ(readFile(path), QByteArray("; store settings\r\n[Software\\Ferrowick]\r\nWidth=0.6\r\nKeep=me\r\n"
-                                         "Nation=2000\r\nDrive=D:\r\nSelection=0\r\nFormat=0\r\nHeight=0.37\r\n"
-                                         "Instal=2\r\nIP=localhost\r\nPort=2001\r\n[Other]\r\nX=1\r\n"));
+    EXPECT_EQ(readFile(path),
+        QByteArray("; store settings\r\n[Software\\Ferrowick]\r\nWidth=0.6\r\nKeep=me\r\n"
+                   "Nation=2000\r\nDrive=D:\r\nSelection=0\r\nFormat=0\r\nHeight=0.37\r\n"
+                   "Instal=2\r\nIP=localhost\r\nPort=2001\r\n[Other]\r\nX=1\r\n"));
 
     // The next start rebuilds its directories from D:.
     AppState next;
@@ -219,7 +226,7 @@ TEST_F(SettingsTest, SavedLayoutIsComputedFromThePanes)
     int asked = 0;
     SaveSettings(state, [&asked]() -> std::optional<PaneGeometry> {
         ++asked;
-        return PaneGeometry{5560, 4040, 10000, 8000}; // (5560 + 40) / 10000, (4040 - 40) / 8000
+        return PaneGeometry { 5560, 4040, 10000, 8000 }; // (5560 + 40) / 10000, (4040 - 40) / 8000
     });
     EXPECT_EQ(asked, 1);
     const auto saved = [this](const char *name) {
@@ -238,7 +245,7 @@ TEST_F(SettingsTest, SavedLayoutIsComputedFromThePanes)
     state.giSaveLayout = 0;
     SaveSettings(state, [&asked]() -> std::optional<PaneGeometry> {
         ++asked;
-        return PaneGeometry{1, 1, 1, 1};
+        return PaneGeometry { 1, 1, 1, 1 };
     });
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(saved("Width"), QStringLiteral("0.5"));

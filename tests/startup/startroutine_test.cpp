@@ -19,14 +19,17 @@ using storefixture::Harness;
 using storefixture::Store;
 using Answer = platform::Prompter::Answer;
 
-QString fr(int n) { return resources::loadString(1000, n); }
+QString fr(int n)
+{
+    return resources::loadString(1000, n);
+}
 
 // What the start routine called on, and what it had done by then.
 struct Calls
 {
-    std::vector<bool> convert;             // blnConvert of each call
+    std::vector<bool> convert; // blnConvert of each call
     int mainWindowShown = 0;
-    bool splashUpWhenShown = false;        // the splash goes only after the main window is shown
+    bool splashUpWhenShown = false; // the splash goes only after the main window is shown
     std::vector<platform::Command> started; // the hand-over's start of MAIN.EXE
 
     StartHooks hooks()
@@ -58,14 +61,16 @@ TEST(StartRoutine, CommandLineModes)
         const char *why;
     };
     const Case cases[] = {
-        {"", StartOutcome::Started, false, false, true, 2, "an ordinary start runs every step"},
-        {"UPDATE", StartOutcome::Started, true, std::nullopt, false, 1, "update mode: no data, no companion"},
-        {"update", StartOutcome::Started, true, std::nullopt, false, 1, "in any case"},
-        {"uPdAtE", StartOutcome::Started, true, std::nullopt, false, 1, "in any mix of cases"},
-        {" UPDATE", StartOutcome::Started, false, false, true, 2, "after a leading blank: an ordinary start"},
-        {"Convert", StartOutcome::Ended, false, true, false, 2, "the rewrite, then the end"},
-        {"convert", StartOutcome::Started, false, false, true, 2, "in lower case: an ordinary start"},
-        {"Convert now", StartOutcome::Started, false, false, true, 2, "anything else: an ordinary start"},
+        { "", StartOutcome::Started, false, false, true, 2, "an ordinary start runs every step" },
+        { "UPDATE", StartOutcome::Started, true, std::nullopt, false, 1,
+            "update mode: no data, no companion" },
+        { "update", StartOutcome::Started, true, std::nullopt, false, 1, "in any case" },
+        { "uPdAtE", StartOutcome::Started, true, std::nullopt, false, 1, "in any mix of cases" },
+        { " UPDATE", StartOutcome::Started, false, false, true, 2,
+            "after a leading blank: an ordinary start" },
+        { "Convert", StartOutcome::Ended, false, true, false, 2, "the rewrite, then the end" },
+        { "convert", StartOutcome::Started, false, false, true, 2, "in lower case: an ordinary start" },
+        { "Convert now", StartOutcome::Started, false, false, true, 2, "anything else: an ordinary start" },
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.why);
@@ -74,17 +79,20 @@ TEST(StartRoutine, CommandLineModes)
         Harness run(store);
         Calls calls;
 
-        EXPECT_EQ(Main(run.state, QString::fromLatin1(test.commandLine), store.programFolder(), calls.hooks()),
-                  test.outcome);
+        EXPECT_EQ(
+            Main(run.state, QString::fromLatin1(test.commandLine), store.programFolder(), calls.hooks()),
+            test.outcome);
         EXPECT_EQ(run.state.gbUpdateMode, test.updateMode);
-        EXPECT_EQ(calls.convert.empty() ? std::nullopt : std::optional<bool>(calls.convert.front()), test.convert);
+        EXPECT_EQ(
+            calls.convert.empty() ? std::nullopt : std::optional<bool>(calls.convert.front()), test.convert);
         EXPECT_LE(calls.convert.size(), 1u);
         EXPECT_EQ(run.state.gcnListes != nullptr, !test.updateMode); // update mode opens no data
         EXPECT_EQ(run.state.grsDepart != nullptr, !test.updateMode);
         const QStringList runs = store.companionRuns();
         if (test.companionRun) {
-            EXPECT_EQ(runs, QStringList({QStringLiteral("start ") + store.prg() + QStringLiteral("|0|2"),
-                                         QStringLiteral("end")}));
+            EXPECT_EQ(runs,
+                QStringList({ QStringLiteral("start ") + store.prg() + QStringLiteral("|0|2"),
+                    QStringLiteral("end") }));
         } else {
             EXPECT_TRUE(runs.isEmpty());
         }
@@ -112,7 +120,8 @@ TEST(StartRoutine, UpdateModeNeedsNoTables)
     QFile::remove(store.table(QStringLiteral("PARAPROG.DBF")));
     Harness run(store);
     Calls calls;
-    EXPECT_EQ(Main(run.state, QStringLiteral("UPDATE"), store.programFolder(), calls.hooks()), StartOutcome::Started);
+    EXPECT_EQ(Main(run.state, QStringLiteral("UPDATE"), store.programFolder(), calls.hooks()),
+        StartOutcome::Started);
     EXPECT_TRUE(run.prompter.asked().empty());
     EXPECT_EQ(run.state.giInstal, 1);
 }
@@ -121,35 +130,39 @@ TEST(StartRoutine, HandOverOfADeliveredProgram)
 {
     struct Case
     {
-        const char *newName;      // the delivered file as it lies in the program folder
-        const char *oldExe;       // a MAIN.EXE already in place, or nullptr
+        const char *newName; // the delivered file as it lies in the program folder
+        const char *oldExe; // a MAIN.EXE already in place, or nullptr
         const char *commandLine;
         const char *startedBytes; // what MAIN.EXE holds when it is started
-        bool newKept;             // MAIN.NEW still there (the move failed)
+        bool newKept; // MAIN.NEW still there (the move failed)
         const char *why;
     };
     const Case cases[] = {
-        {"MAIN.NEW", nullptr, "", "new", false, "moved to MAIN.EXE and started"},
-        {"main.new", nullptr, "UPDATE", "new", false, "in every mode, found without regard to case"},
-        {"MAIN.NEW", "old", "Convert", "old", true, "a MAIN.EXE still in place: it is started as it is"},
+        { "MAIN.NEW", nullptr, "", "new", false, "moved to MAIN.EXE and started" },
+        { "main.new", nullptr, "UPDATE", "new", false, "in every mode, found without regard to case" },
+        { "MAIN.NEW", "old", "Convert", "old", true, "a MAIN.EXE still in place: it is started as it is" },
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.why);
         Store store;
-        storefixture::writeFile(store.programFolder() + QLatin1Char('/') + QString::fromLatin1(test.newName), "new");
+        storefixture::writeFile(
+            store.programFolder() + QLatin1Char('/') + QString::fromLatin1(test.newName), "new");
         if (test.oldExe)
             storefixture::writeFile(store.programFolder() + QStringLiteral("/MAIN.EXE"), test.oldExe);
-        storefixture::writeFile(store.root() + QStringLiteral("/settings.ini"), "[Software\\Ferrowick]\nNation=2000\n");
+        storefixture::writeFile(
+            store.root() + QStringLiteral("/settings.ini"), "[Software\\Ferrowick]\nNation=2000\n");
         Harness run(store);
         Calls calls;
 
-        EXPECT_EQ(Main(run.state, QString::fromLatin1(test.commandLine), store.programFolder(), calls.hooks()),
-                  StartOutcome::HandedOver);
+        EXPECT_EQ(
+            Main(run.state, QString::fromLatin1(test.commandLine), store.programFolder(), calls.hooks()),
+            StartOutcome::HandedOver);
         ASSERT_EQ(calls.started.size(), 1u);
         EXPECT_EQ(storefixture::readFile(calls.started[0].program), QByteArray(test.startedBytes));
         EXPECT_EQ(QFileInfo(calls.started[0].program).fileName(), QStringLiteral("MAIN.EXE"));
-        EXPECT_EQ(QFileInfo::exists(store.programFolder() + QLatin1Char('/') + QString::fromLatin1(test.newName)),
-                  test.newKept);
+        EXPECT_EQ(
+            QFileInfo::exists(store.programFolder() + QLatin1Char('/') + QString::fromLatin1(test.newName)),
+            test.newKept);
         // Nothing else ran: no settings read, no contact line, no prompt, no data, no companion.
         EXPECT_EQ(run.state.giLang, 0);
         EXPECT_TRUE(run.state.gvContact.isEmpty());
@@ -167,7 +180,8 @@ TEST(StartRoutine, LeftoverMainExeIsDeleted)
     storefixture::writeFile(store.programFolder() + QStringLiteral("/Main.Exe"), "old");
     Harness run(store);
     Calls calls;
-    EXPECT_EQ(Main(run.state, QStringLiteral("UPDATE"), store.programFolder(), calls.hooks()), StartOutcome::Started);
+    EXPECT_EQ(Main(run.state, QStringLiteral("UPDATE"), store.programFolder(), calls.hooks()),
+        StartOutcome::Started);
     EXPECT_FALSE(QFileInfo::exists(store.programFolder() + QStringLiteral("/Main.Exe")));
     EXPECT_TRUE(calls.started.empty());
 }
@@ -176,12 +190,16 @@ TEST(StartRoutine, LeftoverMainExeIsDeleted)
 class DrivePrompter final : public platform::Prompter
 {
 public:
-    explicit DrivePrompter(testsupport::ScriptedPrompter &script) : m_script(script) { }
+    explicit DrivePrompter(testsupport::ScriptedPrompter &script)
+        : m_script(script)
+    {
+    }
     Answer message(const QString &text, const QString &title, Buttons buttons, Icon icon) override
     {
         return m_script.message(text, title, buttons, icon);
     }
-    std::optional<QString> input(const QString &prompt, const QString &title, const QString &defaultText) override
+    std::optional<QString> input(
+        const QString &prompt, const QString &title, const QString &defaultText) override
     {
         defaults << defaultText;
         return m_script.input(prompt, title, defaultText);
@@ -203,13 +221,13 @@ TEST(StartRoutine, DrivePrompt)
         const char *why;
     };
     const Case cases[] = {
-        {{QStringLiteral("D:")}, StartOutcome::Started, "D:", "found at the first answer"},
-        {{std::nullopt, QStringLiteral("E:"), QStringLiteral(""), QStringLiteral("d:")}, StartOutcome::Started, "d:",
-         "found at the fourth answer"},
-        {{std::nullopt, std::nullopt, std::nullopt, std::nullopt}, StartOutcome::Ended, "",
-         "four cancels: string 76 and the end"},
-        {{QStringLiteral("C:"), QStringLiteral("C:"), QStringLiteral("Z:"), QStringLiteral("E:")}, StartOutcome::Ended,
-         "E:", "four wrong drives"},
+        { { QStringLiteral("D:") }, StartOutcome::Started, "D:", "found at the first answer" },
+        { { std::nullopt, QStringLiteral("E:"), QStringLiteral(""), QStringLiteral("d:") },
+            StartOutcome::Started, "d:", "found at the fourth answer" },
+        { { std::nullopt, std::nullopt, std::nullopt, std::nullopt }, StartOutcome::Ended, "",
+            "four cancels: string 76 and the end" },
+        { { QStringLiteral("C:"), QStringLiteral("C:"), QStringLiteral("Z:"), QStringLiteral("E:") },
+            StartOutcome::Ended, "E:", "four wrong drives" },
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.why);
@@ -225,7 +243,8 @@ TEST(StartRoutine, DrivePrompt)
             run.prompter.expectMessage(Answer::Ok);
         Calls calls;
 
-        EXPECT_EQ(Main(run.state, QStringLiteral("UPDATE"), store.programFolder(), calls.hooks()), test.outcome);
+        EXPECT_EQ(
+            Main(run.state, QStringLiteral("UPDATE"), store.programFolder(), calls.hooks()), test.outcome);
         QStringList expected(int(test.answers.size()), fr(75));
         if (test.outcome == StartOutcome::Ended)
             expected << fr(76);
@@ -248,9 +267,11 @@ TEST(StartRoutine, DriveFromTheSettingsNeedsNoPrompt)
     Store store;
     Harness run(store);
     run.driveMap.setDrive(QLatin1Char('D'), store.drive());
-    storefixture::writeFile(store.root() + QStringLiteral("/settings.ini"), "[Software\\Ferrowick]\nDrive=D:\n");
+    storefixture::writeFile(
+        store.root() + QStringLiteral("/settings.ini"), "[Software\\Ferrowick]\nDrive=D:\n");
     Calls calls;
-    EXPECT_EQ(Main(run.state, QStringLiteral("UPDATE"), store.programFolder(), calls.hooks()), StartOutcome::Started);
+    EXPECT_EQ(Main(run.state, QStringLiteral("UPDATE"), store.programFolder(), calls.hooks()),
+        StartOutcome::Started);
     EXPECT_TRUE(run.prompter.asked().empty());
     EXPECT_EQ(run.state.gvRepTravail, QStringLiteral("D:\\QDQD\\"));
 }
@@ -267,11 +288,11 @@ TEST(StartRoutine, CompanionProgramInPlace)
         const char *why;
     };
     const Case cases[] = {
-        {true, false, true, StartOutcome::Started, {}, "in the working directory: run in mode 0"},
-        {false, true, true, StartOutcome::Started, {}, "only the master copy: copied, then run"},
-        {false, false, true, StartOutcome::Ended, {fr(77)}, "missing from both folders: string 77"},
-        {true, false, false, StartOutcome::Ended, {QStringLiteral("*51 "), fr(78)},
-         "cannot be started: ShellWait's box, then string 78"},
+        { true, false, true, StartOutcome::Started, {}, "in the working directory: run in mode 0" },
+        { false, true, true, StartOutcome::Started, {}, "only the master copy: copied, then run" },
+        { false, false, true, StartOutcome::Ended, { fr(77) }, "missing from both folders: string 77" },
+        { true, false, false, StartOutcome::Ended, { QStringLiteral("*51 "), fr(78) },
+            "cannot be started: ShellWait's box, then string 78" },
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.why);
@@ -300,7 +321,8 @@ TEST(StartRoutine, CompanionProgramInPlace)
         }
         EXPECT_EQ(!store.companionRuns().isEmpty(), test.outcome == StartOutcome::Started);
         if (test.outcome == StartOutcome::Started) {
-            EXPECT_EQ(store.companionRuns().value(0), QStringLiteral("start ") + store.prg() + QStringLiteral("|0|2"));
+            EXPECT_EQ(store.companionRuns().value(0),
+                QStringLiteral("start ") + store.prg() + QStringLiteral("|0|2"));
         }
         EXPECT_EQ(calls.mainWindowShown, test.outcome == StartOutcome::Started ? 1 : 0);
         EXPECT_EQ(run.state.splashWindow, nullptr);
@@ -318,9 +340,9 @@ TEST(StartRoutine, FailuresEndTheRunAfterTheirMessage)
         const char *why;
     };
     const Case cases[] = {
-        {"CATALIST.DBF", false, false, "errOpenData: ", "a table missing"},
-        {"Depart.DBF", true, false, nullptr, "a table locked by another workstation: string 79"},
-        {nullptr, false, true, nullptr, "the conversion refused or failed"},
+        { "CATALIST.DBF", false, false, "errOpenData: ", "a table missing" },
+        { "Depart.DBF", true, false, nullptr, "a table locked by another workstation: string 79" },
+        { nullptr, false, true, nullptr, "the conversion refused or failed" },
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.why);
@@ -348,7 +370,7 @@ TEST(StartRoutine, FailuresEndTheRunAfterTheirMessage)
         if (test.messageStart) {
             EXPECT_TRUE(run.prompter.texts().value(0).startsWith(QString::fromLatin1(test.messageStart)));
         } else if (test.lock) {
-            EXPECT_EQ(run.prompter.texts(), QStringList{fr(79)});
+            EXPECT_EQ(run.prompter.texts(), QStringList { fr(79) });
         }
         EXPECT_EQ(calls.convert.size(), test.conversionRefuses ? 1u : 0u); // the data failed first
         EXPECT_TRUE(store.companionRuns().isEmpty());

@@ -29,7 +29,8 @@ QString companionName();
 class Store final
 {
 public:
-    explicit Store(const QStringList &paraprogRows = {QStringLiteral("QUELVARIS"), QStringLiteral("Tornbelle 2004")});
+    explicit Store(
+        const QStringList &paraprogRows = { QStringLiteral("QUELVARIS"), QStringLiteral("Tornbelle 2004") });
 
     QString root() const { return m_dir.path(); }
     QString drive() const { return m_dir.filePath(QStringLiteral("c")); }
@@ -58,17 +59,17 @@ struct Harness
     testsupport::ScriptedPrompter prompter;
     platform::DriveMap driveMap;
     platform::SettingsStore settingsStore;
-    startup::CRegSettings settings{settingsStore};
+    startup::CRegSettings settings { settingsStore };
     platform::ProgramRunner runner;
     startup::AppState state;
 };
 
-using testsupport::writeFile;
 using testsupport::readFile;
+using testsupport::writeFile;
 
 // A table of text fields, written by the data layer.
 void writeTable(const QString &path, const std::vector<std::pair<const char *, int>> &fields,
-                const std::vector<QStringList> &rows);
+    const std::vector<QStringList> &rows);
 
 // Holds a table under another program's exclusive lock for the life of the object.
 class LockHolder final

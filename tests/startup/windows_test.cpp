@@ -37,11 +37,11 @@ TEST(frmSplash, PictureAndTextsOfTheLanguage)
         const char *why;
     };
     const Case cases[] = {
-        {1000, 1, 1000, "Quelvaris Version Beta 2004.3.2", "Chargement en cours...", "French"},
-        {2000, 2, 2000, "Tornbelle Version Beta 2004.3.2", "Loading, please wait...", "English"},
-        {3000, 1, 1000, "Quelvaris Version Beta 2004.3.2", "Chargement en cours...",
-         "a base without texts falls back to French"},
-        {1500, 1, 1000, "Quelvaris Version Beta 2004.3.2", "Chargement en cours...", "so does one between"},
+        { 1000, 1, 1000, "Quelvaris Version Beta 2004.3.2", "Chargement en cours...", "French" },
+        { 2000, 2, 2000, "Tornbelle Version Beta 2004.3.2", "Loading, please wait...", "English" },
+        { 3000, 1, 1000, "Quelvaris Version Beta 2004.3.2", "Chargement en cours...",
+            "a base without texts falls back to French" },
+        { 1500, 1, 1000, "Quelvaris Version Beta 2004.3.2", "Chargement en cours...", "so does one between" },
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.why);
@@ -107,13 +107,14 @@ TEST(MDIfrmMain, CaptionAndClosingThroughTheMainWindow)
 
 TEST(frmErrMsg, PreparedTextThenTheContactLine)
 {
-    const QString text = frmErrMsg::messageText(QStringLiteral("errConvert: 3 Damaged table"),
-                                                QStringLiteral("Call the help desk."));
+    const QString text = frmErrMsg::messageText(
+        QStringLiteral("errConvert: 3 Damaged table"), QStringLiteral("Call the help desk."));
     EXPECT_EQ(text, QStringLiteral("errConvert: 3 Damaged table\r\nCall the help desk."));
 
     frmErrMsg window(text);
     EXPECT_EQ(window.text().split(QLatin1Char('\n')),
-              QStringList({QStringLiteral("errConvert: 3 Damaged table"), QStringLiteral("Call the help desk.")}));
+        QStringList(
+            { QStringLiteral("errConvert: 3 Damaged table"), QStringLiteral("Call the help desk.") }));
     EXPECT_TRUE(window.isModal());
     QTimer::singleShot(0, &window, [&window]() {
         QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
@@ -131,12 +132,12 @@ TEST(frmErrMsg, ShowErrMsgUsesTheWindowOrThePrompter)
 
     prompter.expectMessage(platform::Prompter::Answer::Ok);
     ShowErrMsg(state);
-    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("errConvert: 5\r\nContact")});
+    EXPECT_EQ(prompter.texts(), QStringList { QStringLiteral("errConvert: 5\r\nContact") });
 
     QStringList shown;
     state.showErrorWindow = [&shown](const QString &text) { shown << text; };
     ShowErrMsg(state);
-    EXPECT_EQ(shown, QStringList{QStringLiteral("errConvert: 5\r\nContact")});
+    EXPECT_EQ(shown, QStringList { QStringLiteral("errConvert: 5\r\nContact") });
     EXPECT_EQ(prompter.asked().size(), 1u);
 }
 

@@ -27,7 +27,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 }
 
 void writeTable(const QString &path, const std::vector<dbase::FieldInfo> &fields,
-                const std::vector<std::vector<dbase::Value>> &rows)
+    const std::vector<std::vector<dbase::Value>> &rows)
 {
     auto builder = dbase::TableBuilder::create(fields);
     ASSERT_TRUE(builder) << builder.error().message.toStdString();

@@ -15,6 +15,6 @@ QByteArray readFile(const QString &path);
 void writeFile(const QString &path, const QByteArray &bytes);
 // Writes a dBASE table of these fields and rows through the data layer; a failure fails the test.
 void writeTable(const QString &path, const std::vector<dbase::FieldInfo> &fields,
-                const std::vector<std::vector<dbase::Value>> &rows);
+    const std::vector<std::vector<dbase::Value>> &rows);
 
 } // namespace testsupport

@@ -6,7 +6,7 @@ namespace testsupport {
 
 platform::Prompter::Answer ScriptedPrompter::message(const QString &text, const QString &title, Buttons, Icon)
 {
-    m_asked.push_back({text, title, false});
+    m_asked.push_back({ text, title, false });
     if (m_answers.empty()) {
         ADD_FAILURE() << "unexpected message box: " << text.toStdString();
         return Answer::Cancel;
@@ -18,7 +18,7 @@ platform::Prompter::Answer ScriptedPrompter::message(const QString &text, const 
 
 std::optional<QString> ScriptedPrompter::input(const QString &prompt, const QString &title, const QString &)
 {
-    m_asked.push_back({prompt, title, true});
+    m_asked.push_back({ prompt, title, true });
     if (m_inputs.empty()) {
         ADD_FAILURE() << "unexpected input box: " << prompt.toStdString();
         return std::nullopt;

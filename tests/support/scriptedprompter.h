@@ -23,10 +23,14 @@ public:
     };
 
     void expectMessage(Answer answer) { m_answers.push_back(answer); }
-    void expectInput(std::optional<QString> text) { m_inputs.push_back({text.has_value(), text.value_or(QString())}); }
+    void expectInput(std::optional<QString> text)
+    {
+        m_inputs.push_back({ text.has_value(), text.value_or(QString()) });
+    }
 
     Answer message(const QString &text, const QString &title, Buttons buttons, Icon icon) override;
-    std::optional<QString> input(const QString &prompt, const QString &title, const QString &defaultText) override;
+    std::optional<QString> input(
+        const QString &prompt, const QString &title, const QString &defaultText) override;
 
     const std::vector<Asked> &asked() const { return m_asked; }
     QStringList texts() const;

@@ -211,7 +211,10 @@ std::vector<dbase::Value> priceListValues(const ListRow &row, int columns)
 }
 
 using testsupport::writeTable;
-QByteArray fileBytes(const QString &path) { return testsupport::readFile(path); }
+QByteArray fileBytes(const QString &path)
+{
+    return testsupport::readFile(path);
+}
 
 // Answers from a script like ScriptedPrompter, and lets a test look at the window while a box is up.
 class ProbePrompter final : public platform::Prompter

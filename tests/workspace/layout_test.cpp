@@ -17,13 +17,13 @@ PaneLayout workedExample()
 TEST(PaneLayout, WorkedExample)
 {
     const PaneLayout l = workedExample();
-    EXPECT_EQ(l.pane[0], (TwipRect{0, 840, 8360, 2450}));
-    EXPECT_EQ(l.pane[1], (TwipRect{8440, 840, 6560, 2450}));
-    EXPECT_EQ(l.pane[2], (TwipRect{0, 3370, 15000, 5630}));
-    EXPECT_EQ(l.bar[0], (TwipRect{8355, 840, 85, 2450}));
-    EXPECT_EQ(l.bar[1], (TwipRect{0, 3280, 15000, 85}));
+    EXPECT_EQ(l.pane[0], (TwipRect { 0, 840, 8360, 2450 }));
+    EXPECT_EQ(l.pane[1], (TwipRect { 8440, 840, 6560, 2450 }));
+    EXPECT_EQ(l.pane[2], (TwipRect { 0, 3370, 15000, 5630 }));
+    EXPECT_EQ(l.bar[0], (TwipRect { 8355, 840, 85, 2450 }));
+    EXPECT_EQ(l.bar[1], (TwipRect { 0, 3280, 15000, 85 }));
     // The information area: 30 pixels (vertical) under the pane's bottom, 240 twips narrower.
-    EXPECT_EQ(l.picConfig, (TwipRect{120, 1200, 14760, 5630 - 1200 - 450}));
+    EXPECT_EQ(l.picConfig, (TwipRect { 120, 1200, 14760, 5630 - 1200 - 450 }));
     EXPECT_EQ(l.rtxBulletinsHeight, l.picConfig.height - 23 * 15);
     EXPECT_EQ(l.lstPiecesHeight, l.picConfig.height - 45 * 15);
     EXPECT_EQ(l.lstPiecesWidth, 14760);
@@ -48,10 +48,10 @@ TEST(PaneLayout, ConfigurationFrameNeverStartsLeftOf120)
 TEST(PaneLayout, PaneContents)
 {
     const PaneContents lists = paneContents(0, 8360, 2450);
-    EXPECT_EQ(lists.tabStrip, (TwipRect{0, 0, 8360, 2445}));
-    EXPECT_EQ(lists.trees, (TwipRect{120, 720, 8360 - 240, 2450 - 840}));
-    EXPECT_EQ(lists.header, (TwipRect{120, 480, 8360 - 240, 225}));
-    EXPECT_EQ(paneContents(2, 15000, 5630).tabStrip, (TwipRect{0, 0, 15000, 5670}));
+    EXPECT_EQ(lists.tabStrip, (TwipRect { 0, 0, 8360, 2445 }));
+    EXPECT_EQ(lists.trees, (TwipRect { 120, 720, 8360 - 240, 2450 - 840 }));
+    EXPECT_EQ(lists.header, (TwipRect { 120, 480, 8360 - 240, 225 }));
+    EXPECT_EQ(paneContents(2, 15000, 5630).tabStrip, (TwipRect { 0, 0, 15000, 5670 }));
 }
 
 // One drag through the three handlers, as the mouse or the keyboard gives it.
@@ -71,11 +71,11 @@ TEST(SplitterDrag, VerticalBarMovesPanesAndStopsAtItsLimits)
         int barLeft;
     };
     const Case cases[] = {
-        {"keyboard right", 120, 8355 + 120},
-        {"keyboard left", -120, 8355 - 120},
-        {"dragged to 200: stops at 365", 200 - 8355, 365},
-        {"past the right edge: outer width - 600", 9000, 15000 - 600},
-        {"a click without a move", 0, 8355},
+        { "keyboard right", 120, 8355 + 120 },
+        { "keyboard left", -120, 8355 - 120 },
+        { "dragged to 200: stops at 365", 200 - 8355, 365 },
+        { "past the right edge: outer width - 600", 9000, 15000 - 600 },
+        { "a click without a move", 0, 8355 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -104,10 +104,10 @@ TEST(SplitterDrag, HorizontalBarResizesAllThreePanes)
         int configHeight;
     };
     const Case cases[] = {
-        {"keyboard down", 120, 3280 + 120, 3980 - 120},
-        {"keyboard up, but not above 2050", -1300, 2050, 3980 + 1230},
-        {"down 3000: the panel shrinks with pane 2", 3000, 3280 + 3000, 3980 - 3000},
-        {"below outer height - 1000: the panel would go negative", 9000, 9000 - 1000, 3980},
+        { "keyboard down", 120, 3280 + 120, 3980 - 120 },
+        { "keyboard up, but not above 2050", -1300, 2050, 3980 + 1230 },
+        { "down 3000: the panel shrinks with pane 2", 3000, 3280 + 3000, 3980 - 3000 },
+        { "below outer height - 1000: the panel would go negative", 9000, 9000 - 1000, 3980 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -147,7 +147,7 @@ TEST(SplitterDrag, OtherButtonEndsTheDrag)
     d.move(l, 0, 1, -500, 0);
     EXPECT_EQ(l.bar[0].left, 8355 - 500);
     EXPECT_EQ(l.pane[0].width, 8360); // the panes wait for the release
-    d.press(l, 0, 2, 0, 0);           // right button during the drag: released at once
+    d.press(l, 0, 2, 0, 0); // right button during the drag: released at once
     EXPECT_FALSE(d.dragging(0));
     EXPECT_EQ(l.pane[0].width, 8360 - 500);
     // The left button's later release only applies the limits.
@@ -164,7 +164,7 @@ TEST(SplitterDrag, MovesWithTheSameOffsetTwiceMoveOnce)
     d.press(l, 0, 1, 0, 0);
     d.move(l, 0, 1, 40.4, 0);
     d.move(l, 0, 1, 40.2, 0); // rounds to the same twip as the previous step
-    d.move(l, 0, 0, 300, 0);  // no button held
+    d.move(l, 0, 0, 300, 0); // no button held
     EXPECT_EQ(l.bar[0].left, 8355 + 40);
     d.release(l, 0, 1, 0, 0);
     EXPECT_EQ(l.pane[0].width, 8360 + 40);

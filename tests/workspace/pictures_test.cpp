@@ -10,7 +10,7 @@ namespace {
 
 TEST(Pictures, TreePicturesAre18By15WithMagentaTransparent)
 {
-    for (TreePicture picture : {TreePicture::ClosedBook, TreePicture::OpenBook, TreePicture::TableSheet}) {
+    for (TreePicture picture : { TreePicture::ClosedBook, TreePicture::OpenBook, TreePicture::TableSheet }) {
         SCOPED_TRACE(int(picture));
         const QImage image = treePictureImage(picture);
         ASSERT_EQ(image.size(), QSize(18, 15));

@@ -77,13 +77,16 @@ bool Store::write(const std::vector<List> &lists, const std::vector<Catalogue> &
         return false;
 
     std::vector<dbase::FieldInfo> catalogueFields = {
-        {cl::fichierField(), 'C', 3, 0},  {cl::descField(), 'C', 30, 0}, {cl::utiliserField(), 'L', 1, 0},
-        {cl::dateEffField(), 'D', 8, 0}, {cl::dateStkField(), 'D', 8, 0},
+        { cl::fichierField(), 'C', 3, 0 },
+        { cl::descField(), 'C', 30, 0 },
+        { cl::utiliserField(), 'L', 1, 0 },
+        { cl::dateEffField(), 'D', 8, 0 },
+        { cl::dateStkField(), 'D', 8, 0 },
     };
     for (int n = 1; n <= cl::categoryCount; ++n) {
-        catalogueFields.push_back({cl::grField(n), 'C', 4, 0});
-        catalogueFields.push_back({cl::grdField(n), 'C', 25, 0});
-        catalogueFields.push_back({cl::grlField(n), 'C', 4, 0});
+        catalogueFields.push_back({ cl::grField(n), 'C', 4, 0 });
+        catalogueFields.push_back({ cl::grdField(n), 'C', 25, 0 });
+        catalogueFields.push_back({ cl::grlField(n), 'C', 4, 0 });
     }
     auto cata = dbase::TableBuilder::create(catalogueFields);
     if (!cata) {
@@ -92,9 +95,9 @@ bool Store::write(const std::vector<List> &lists, const std::vector<Catalogue> &
         return false;
     }
     for (const Catalogue &c : catalogues) {
-        std::vector<dbase::Value> row = {textOrNull(c.fichier), textOrNull(c.desc),
-                                         c.utiliser ? dbase::Value(*c.utiliser) : dbase::Value(),
-                                         dateOrNull(c.dateEff), dateOrNull(c.dateStk)};
+        std::vector<dbase::Value> row = { textOrNull(c.fichier), textOrNull(c.desc),
+            c.utiliser ? dbase::Value(*c.utiliser) : dbase::Value(), dateOrNull(c.dateEff),
+            dateOrNull(c.dateStk) };
         row.resize(catalogueFields.size());
         if (auto added = cata->addRow(row); !added) {
             if (error)
@@ -160,7 +163,7 @@ QPoint checkBoxCentre(QTreeWidget *tree, QTreeWidgetItem *item)
 }
 
 void generate(int lists, int catalogues, int catnoEntries, const QDate &today, std::vector<List> *listsOut,
-              std::vector<Catalogue> *cataloguesOut)
+    std::vector<Catalogue> *cataloguesOut)
 {
     listsOut->clear();
     cataloguesOut->clear();

@@ -25,25 +25,25 @@ namespace storefixture {
 // in the order it wants the positions in.
 struct List
 {
-    QString desc{};
-    QString fichier{};
-    std::optional<bool> utiliser{}; // nullopt: the field is empty
-    QDate dateEff{}; // invalid: empty
-    QDate dateStk{};
-    QString codeGro{};
-    QString ficFamille{};
-    QString catno{};
+    QString desc {};
+    QString fichier {};
+    std::optional<bool> utiliser {}; // nullopt: the field is empty
+    QDate dateEff {}; // invalid: empty
+    QDate dateStk {};
+    QString codeGro {};
+    QString ficFamille {};
+    QString catno {};
     std::optional<int> coutDe = 2; // nullopt: empty
 };
 
 // One CATALIST record, without categories.
 struct Catalogue
 {
-    QString fichier{};
-    QString desc{};
-    std::optional<bool> utiliser{};
-    QDate dateEff{};
-    QDate dateStk{};
+    QString fichier {};
+    QString desc {};
+    std::optional<bool> utiliser {};
+    QDate dateEff {};
+    QDate dateStk {};
 };
 
 // A working directory holding PRIXLIST (the current 46-column layout) and CATALIST written from the
@@ -70,7 +70,7 @@ private:
 // activated, with `catnoEntries` catalogue codes in each activated list's CATNO, over `catalogues`
 // activated catalogues (codes 1 to catalogues), a third of them to update.
 void generate(int lists, int catalogues, int catnoEntries, const QDate &today, std::vector<List> *listsOut,
-              std::vector<Catalogue> *cataloguesOut);
+    std::vector<Catalogue> *cataloguesOut);
 
 // The shared state as the main window's tests start it: French, every box asked of `prompter`, a
 // contact for the captions, the splitters at their default places.

@@ -46,7 +46,8 @@ public:
     {
         return script.message(text, title, buttons, icon);
     }
-    std::optional<QString> input(const QString &prompt, const QString &title, const QString &defaultText) override
+    std::optional<QString> input(
+        const QString &prompt, const QString &title, const QString &defaultText) override
     {
         if (duringInput)
             duringInput();
@@ -61,12 +62,12 @@ public:
 // (trees 0 and 2) and one not activated (tree 3). The descriptions test the name rule: "abc" is
 // stored in lower case, one description is empty.
 const std::vector<List> storeLists = {
-    {"ABC", "101", true, today.addDays(-5), today.addDays(-5)},
-    {"XAB", "102", true, today.addDays(-5), QDate()},
-    {"", "103", true, today.addDays(-5), today.addDays(-5)},
-    {"abc", "104", true, today.addDays(-5), QDate()},
-    {"ABD", "105", true, today.addDays(9), QDate()},
-    {"ZZZ", "106", false, today, today},
+    { "ABC", "101", true, today.addDays(-5), today.addDays(-5) },
+    { "XAB", "102", true, today.addDays(-5), QDate() },
+    { "", "103", true, today.addDays(-5), today.addDays(-5) },
+    { "abc", "104", true, today.addDays(-5), QDate() },
+    { "ABD", "105", true, today.addDays(9), QDate() },
+    { "ZZZ", "106", false, today, today },
 };
 
 class Strip : public ::testing::Test
@@ -111,14 +112,20 @@ protected:
     }
 
     void press(int button) { QTest::mousePress(window->picMenu(button), Qt::LeftButton, {}, QPoint(4, 4)); }
-    void release(int button) { QTest::mouseRelease(window->picMenu(button), Qt::LeftButton, {}, QPoint(4, 4)); }
+    void release(int button)
+    {
+        QTest::mouseRelease(window->picMenu(button), Qt::LeftButton, {}, QPoint(4, 4));
+    }
     void click(int button)
     {
         press(button);
         release(button);
     }
 
-    QFrame::Shape border(int button) const { return qobject_cast<QFrame *>(window->picMenu(button))->frameShape(); }
+    QFrame::Shape border(int button) const
+    {
+        return qobject_cast<QFrame *>(window->picMenu(button))->frameShape();
+    }
 
     // The file codes of the ticked nodes of a list tree, and those the selection table records.
     std::set<QString> tickedIn(int tree) const
@@ -173,7 +180,7 @@ protected:
     QStringList calls;
     int shownTab = -1;
     QString failingCommand;
-    QRect workArea{0, 0, 1000, 700};
+    QRect workArea { 0, 0, 1000, 700 };
 };
 
 // ---- Press, release and the commands ----
@@ -186,8 +193,8 @@ TEST_F(Strip, EachButtonRunsItsCommandOnReleaseWithThePressedBorderBetween)
         int button;
         const char *command;
     };
-    const Case cases[] = {{1, "MPActivate"}, {2, "frmStock"}, {3, "frmOptions"},
-                          {4, "MPDesactivate"}, {5, "MenuAssocier"}, {6, "MenuAssocier"}};
+    const Case cases[] = { { 1, "MPActivate" }, { 2, "frmStock" }, { 3, "frmOptions" },
+        { 4, "MPDesactivate" }, { 5, "MenuAssocier" }, { 6, "MenuAssocier" } };
     window->tbsList()->setCurrentIndex(1); // the focus goes back to the tree shown, not to tree 0
     for (const Case &c : cases) {
         SCOPED_TRACE(c.button);
@@ -196,10 +203,11 @@ TEST_F(Strip, EachButtonRunsItsCommandOnReleaseWithThePressedBorderBetween)
         press(c.button);
         EXPECT_EQ(border(c.button), QFrame::Panel);
         EXPECT_TRUE(calls.isEmpty()) << "nothing runs on the press";
-        EXPECT_EQ(window->picMenu(c.button), QApplication::focusWidget()) << "the pressed button takes the focus";
+        EXPECT_EQ(window->picMenu(c.button), QApplication::focusWidget())
+            << "the pressed button takes the focus";
         release(c.button);
         EXPECT_EQ(border(c.button), QFrame::NoFrame);
-        EXPECT_EQ(calls, QStringList{QLatin1String(c.command)});
+        EXPECT_EQ(calls, QStringList { QLatin1String(c.command) });
         EXPECT_EQ(QApplication::focusWidget(), window->tvwList(1));
         // The part-number dialog opens over the parts tab; the others leave the tab alone.
         EXPECT_EQ(shownTab, c.button == 2 ? 3 : 1);
@@ -214,13 +222,13 @@ TEST_F(Strip, APressWithAnEditPendingOnlySettlesTheEdit)
     window->lngChange = 1;
     prompter.script.expectMessage(Answer::No); // revert
     press(3);
-    EXPECT_EQ(prompter.script.texts(), QStringList{state.str(61)});
+    EXPECT_EQ(prompter.script.texts(), QStringList { state.str(61) });
     EXPECT_EQ(window->lngChange, 0);
     EXPECT_EQ(border(3), QFrame::NoFrame) << "no pressed look";
     EXPECT_TRUE(calls.isEmpty());
     // A release that still reaches the button runs its command, as any release does.
     release(3);
-    EXPECT_EQ(calls, QStringList{QStringLiteral("frmOptions")});
+    EXPECT_EQ(calls, QStringList { QStringLiteral("frmOptions") });
 
     // Batch activations pending: the same question, and again nothing runs on the press.
     prompter.script.clear();
@@ -228,7 +236,7 @@ TEST_F(Strip, APressWithAnEditPendingOnlySettlesTheEdit)
     window->lngChange = 3;
     prompter.script.expectMessage(Answer::Yes);
     press(1);
-    EXPECT_EQ(prompter.script.texts(), QStringList{state.str(61)});
+    EXPECT_EQ(prompter.script.texts(), QStringList { state.str(61) });
     EXPECT_EQ(window->lngChange, 0);
     EXPECT_TRUE(calls.isEmpty());
 }
@@ -239,7 +247,7 @@ TEST_F(Strip, AFailedCommandIsReportedAndTheFocusStillReturns)
     failingCommand = QStringLiteral("frmStock");
     prompter.script.expectMessage(Answer::Ok);
     click(2);
-    EXPECT_EQ(prompter.script.texts(), QStringList{QStringLiteral("errPicMenu: 51 Out of memory")});
+    EXPECT_EQ(prompter.script.texts(), QStringList { QStringLiteral("errPicMenu: 51 Out of memory") });
     EXPECT_EQ(prompter.script.asked()[0].title, state.str(0));
     EXPECT_EQ(QApplication::focusWidget(), window->tvwList(0));
     EXPECT_EQ(border(2), QFrame::NoFrame);
@@ -252,7 +260,7 @@ TEST_F(Strip, AFailedCommandIsReportedAndTheFocusStillReturns)
     click(0);
     ASSERT_EQ(prompter.script.asked().size(), 2u);
     EXPECT_EQ(prompter.script.asked()[1].text,
-              QStringLiteral("errPicMenu: 3704 Operation is not allowed when the object is closed."));
+        QStringLiteral("errPicMenu: 3704 Operation is not allowed when the object is closed."));
     EXPECT_FALSE(panel->picFrame()->isHidden());
     EXPECT_EQ(QApplication::focusWidget(), window->tvwList(0));
 }
@@ -278,30 +286,31 @@ TEST_F(Strip, SelectionByNameTicksTheListsOfTheShownTreeWhoseNameHoldsTheAnswer)
         const char *name;
         int tree;
         std::optional<QString> answer;
-        std::set<QString> ticked;   // in the tree shown
+        std::set<QString> ticked; // in the tree shown
         std::set<QString> recorded; // in the selection table
     };
     // 105 (to come) and 106 (not activated) start ticked.
     const Case cases[] = {
-        {"star ticks the whole tree", 0, QStringLiteral("*"), {"101", "102", "103", "104", "105"},
-         {"101", "102", "103", "104", "105", "106"}},
-        {"empty answer unticks the whole tree", 0, QString(), {}, {"106"}},
-        {"cancelled box unticks the whole tree", 0, std::nullopt, {}, {"106"}},
+        { "star ticks the whole tree", 0, QStringLiteral("*"), { "101", "102", "103", "104", "105" },
+            { "101", "102", "103", "104", "105", "106" } },
+        { "empty answer unticks the whole tree", 0, QString(), {}, { "106" } },
+        { "cancelled box unticks the whole tree", 0, std::nullopt, {}, { "106" } },
         // "ab" becomes "AB": held anywhere in ABC, XAB and ABD; never in "abc", never in an empty name.
-        {"lower-case answer upper-cased", 0, QStringLiteral("ab"), {"101", "102", "105"}, {"101", "102", "105", "106"}},
-        {"case-sensitive", 0, QStringLiteral("bc"), {"101", "105"}, {"101", "105", "106"}},
-        {"no match leaves the ticks", 0, QStringLiteral("Q"), {"105"}, {"105", "106"}},
+        { "lower-case answer upper-cased", 0, QStringLiteral("ab"), { "101", "102", "105" },
+            { "101", "102", "105", "106" } },
+        { "case-sensitive", 0, QStringLiteral("bc"), { "101", "105" }, { "101", "105", "106" } },
+        { "no match leaves the ticks", 0, QStringLiteral("Q"), { "105" }, { "105", "106" } },
         // The to-update tree holds 102 and 104 only: the lists of other trees keep what they had.
-        {"only the shown tree", 1, QStringLiteral("*"), {"102", "104"}, {"102", "104", "105", "106"}},
-        {"only the shown tree, emptied", 1, QString(), {}, {"105", "106"}},
-        {"the not-activated tree", 3, QString(), {}, {"105"}},
+        { "only the shown tree", 1, QStringLiteral("*"), { "102", "104" }, { "102", "104", "105", "106" } },
+        { "only the shown tree, emptied", 1, QString(), {}, { "105", "106" } },
+        { "the not-activated tree", 3, QString(), {}, { "105" } },
     };
     load();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         for (auto &row : state.gaListes)
             row[0].clear();
-        preTick({"105", "106"});
+        preTick({ "105", "106" });
         window->tbsList()->setCurrentIndex(c.tree);
         prompter.script.clear();
         prompter.script.expectInput(c.answer);
@@ -364,11 +373,11 @@ TEST_F(Strip, TicksOfTheSelectionAreNotTheClerksYetTheClerkCanUndoThem)
     // The clerk's untick of one of them reaches the selection table.
     clickBox(window->tvwList(0), nodeOf(0, "101"));
     EXPECT_FALSE(WorkspaceTree::ticked(nodeOf(0, "101")));
-    EXPECT_EQ(recorded(), (std::set<QString>{"102", "103", "104", "105"}));
+    EXPECT_EQ(recorded(), (std::set<QString> { "102", "103", "104", "105" }));
     // And the next rebuild shows the ticks the table holds.
     window->SetupCat();
     window->SetupList();
-    EXPECT_EQ(tickedIn(0), (std::set<QString>{"102", "103", "104", "105"}));
+    EXPECT_EQ(tickedIn(0), (std::set<QString> { "102", "103", "104", "105" }));
 }
 
 // ---- Pointer ----
@@ -407,7 +416,7 @@ TEST_F(Strip, TheWholeConfigurationPanelIsReachableInAShortPane)
         float heightFraction;
         bool scrolls;
     };
-    const Case cases[] = {{800, 0.55f, true}, {1000, 0.2f, false}};
+    const Case cases[] = { { 800, 0.55f, true }, { 1000, 0.2f, false } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.windowHeight);
         workArea = QRect(0, 0, 1200, c.windowHeight);

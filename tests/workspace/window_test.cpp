@@ -118,7 +118,7 @@ protected:
         const QRect outer = window->frameGeometry();
         const QRect inner = window->geometry();
         return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                        outer.bottom() - inner.bottom());
+            outer.bottom() - inner.bottom());
     }
 
     startup::AppState state;
@@ -126,7 +126,7 @@ protected:
     storefixture::Store store;
     std::unique_ptr<frmMain> window;
     QStringList calls;
-    QRect workArea{0, 0, 1000, 600};
+    QRect workArea { 0, 0, 1000, 600 };
     bool failSetupEnv = false;
     bool failSaveSettings = false;
 };
@@ -146,14 +146,19 @@ TEST_F(MainWindow, ListsShowInTheTreesOfTheirStateInTheirColours)
     };
     const QDate none;
     const Case cases[] = {
-        {"A current", true, today.addDays(-5), today.addDays(-5), {true, false, false, false}, 0x800002, ""},
-        {"B to update, DATESTK empty", true, today.addDays(-5), none, {true, true, false, false}, 0x4040A0, "1"},
-        {"C to update, dates differ", true, today, today.addDays(-9), {true, true, false, false}, 0x4040A0, "1"},
-        {"D both dates empty", true, none, none, {true, true, false, false}, 0x4040A0, "1"},
-        {"E DATEEFF empty, DATESTK set", true, none, today, {true, false, false, false}, 0x800002, ""},
-        {"F to come beats to update", true, today.addDays(1), today.addDays(-9), {true, false, true, false}, 0xC0, ""},
-        {"G not activated", false, today.addDays(3), none, {false, false, false, true}, 0x808080, "x"},
-        {"H UTILISER empty", std::nullopt, today.addDays(-5), none, {false, false, false, true}, 0x808080, "x"},
+        { "A current", true, today.addDays(-5), today.addDays(-5), { true, false, false, false }, 0x800002,
+            "" },
+        { "B to update, DATESTK empty", true, today.addDays(-5), none, { true, true, false, false }, 0x4040A0,
+            "1" },
+        { "C to update, dates differ", true, today, today.addDays(-9), { true, true, false, false }, 0x4040A0,
+            "1" },
+        { "D both dates empty", true, none, none, { true, true, false, false }, 0x4040A0, "1" },
+        { "E DATEEFF empty, DATESTK set", true, none, today, { true, false, false, false }, 0x800002, "" },
+        { "F to come beats to update", true, today.addDays(1), today.addDays(-9),
+            { true, false, true, false }, 0xC0, "" },
+        { "G not activated", false, today.addDays(3), none, { false, false, false, true }, 0x808080, "x" },
+        { "H UTILISER empty", std::nullopt, today.addDays(-5), none, { false, false, false, true }, 0x808080,
+            "x" },
     };
     std::vector<List> lists;
     for (const Case &c : cases) {
@@ -167,8 +172,8 @@ TEST_F(MainWindow, ListsShowInTheTreesOfTheirStateInTheirColours)
         lists.push_back(list);
     }
     // Rows of lists that are not activated keep both columns as they were.
-    state.gaListes.assign(lists.size() + 1, {QString(), QStringLiteral("x")});
-    load(lists, {{"7", "Catalogue", true, today, today}});
+    state.gaListes.assign(lists.size() + 1, { QString(), QStringLiteral("x") });
+    load(lists, { { "7", "Catalogue", true, today, today } });
 
     for (int position = 0; position < int(std::size(cases)); ++position) {
         const Case &c = cases[position];
@@ -189,15 +194,16 @@ TEST_F(MainWindow, ListsShowInTheTreesOfTheirStateInTheirColours)
     // Six activated lists hang under catalogue 7; the two others do not.
     EXPECT_EQ(catalogueNode("7")->childCount(), 6);
     // The node text in three columns for the fixed-pitch font.
-    EXPECT_TRUE(window->tvwList(0)->font().fixedPitch() || QFontInfo(window->tvwList(0)->font()).fixedPitch());
+    EXPECT_TRUE(
+        window->tvwList(0)->font().fixedPitch() || QFontInfo(window->tvwList(0)->font()).fixedPitch());
 }
 
 TEST_F(MainWindow, CatnoWalksHangLeavesUnderTheirCatalogues)
 {
-    load({{"A", "100", true, today, today, "AB", "MAT", "12;;7;"},
-          {"B", "101", true, today, QDate(), "", "", "7;7;"},
-          {"C", "102", true, today, today}},
-         {{"7", "Sept", true, today, today}, {"12", "Douze", true, today, QDate()}, {"123", "Cent", true, today, today}});
+    load({ { "A", "100", true, today, today, "AB", "MAT", "12;;7;" },
+             { "B", "101", true, today, QDate(), "", "", "7;7;" }, { "C", "102", true, today, today } },
+        { { "7", "Sept", true, today, today }, { "12", "Douze", true, today, QDate() },
+            { "123", "Cent", true, today, today } });
 
     QTreeWidgetItem *twelve = catalogueNode("12");
     QTreeWidgetItem *seven = catalogueNode("7");
@@ -225,18 +231,19 @@ TEST_F(MainWindow, CatnoWalksHangLeavesUnderTheirCatalogues)
     EXPECT_TRUE(catalogueNode("123")->icon(0).isNull());
     EXPECT_EQ(window->lngCatChecked, 1);
     // The text: DESC to 34, the group code to 5, then the matrix.
-    EXPECT_EQ(listNode(0, 0)->text(0), QStringLiteral("A") + QString(33, QLatin1Char(' ')) + QStringLiteral("AB   MAT"));
+    EXPECT_EQ(listNode(0, 0)->text(0),
+        QStringLiteral("A") + QString(33, QLatin1Char(' ')) + QStringLiteral("AB   MAT"));
     EXPECT_TRUE(calls.filter(QStringLiteral("Convert")).isEmpty());
 }
 
 TEST_F(MainWindow, CatnoNamingACatalogueWithoutNodeRunsTheFullConversion)
 {
     // Catalogue 9 is not activated, catalogue 5 does not exist.
-    for (const char *catno : {"9;", "5;"}) {
+    for (const char *catno : { "9;", "5;" }) {
         SCOPED_TRACE(catno);
         calls.clear();
-        load({{"A", "100", true, today, today, "", "", QLatin1String(catno)}},
-             {{"9", "Neuf", false, today, QDate()}, {"4", "Quatre", true, today, QDate()}});
+        load({ { "A", "100", true, today, today, "", "", QLatin1String(catno) } },
+            { { "9", "Neuf", false, today, QDate() }, { "4", "Quatre", true, today, QDate() } });
         EXPECT_EQ(calls.filter(QStringLiteral("Convert")).size(), 1);
         EXPECT_EQ(window->lngCatChecked, 0) << "the rebuild stops before the marking";
         EXPECT_TRUE(prompter.asked().empty());
@@ -245,16 +252,16 @@ TEST_F(MainWindow, CatnoNamingACatalogueWithoutNodeRunsTheFullConversion)
 
 TEST_F(MainWindow, AClosedPriceListRecordsetEndsTheProgram)
 {
-    load({{"A", "100", true, today, today}});
+    load({ { "A", "100", true, today, today } });
     state.grsPrixList->close();
     calls.clear();
     window->SetupList();
-    EXPECT_EQ(calls, QStringList{QStringLiteral("End")});
+    EXPECT_EQ(calls, QStringList { QStringLiteral("End") });
 }
 
 TEST_F(MainWindow, AClosedCatalogueRecordsetIsReportedAndTheRebuildGoesOn)
 {
-    load({{"A", "100", true, today, today}}, {{"1", "Un", true, today, QDate()}});
+    load({ { "A", "100", true, today, today } }, { { "1", "Un", true, today, QDate() } });
     state.grsCataList->close();
     prompter.expectMessage(Answer::Ok);
     window->SetupCat();
@@ -273,9 +280,9 @@ TEST_F(MainWindow, KeysPast999StayDistinctAndLoadTheirList)
 {
     std::vector<List> lists;
     for (int i = 0; i < 1002; ++i)
-        lists.push_back({QStringLiteral("Liste %1").arg(i, 4, 10, QLatin1Char('0')), QString::number(i), true,
-                         today, today, QStringLiteral("G%1").arg(i % 10), QString(), QStringLiteral("1;")});
-    load(lists, {{"1", "Un", true, today, today}});
+        lists.push_back({ QStringLiteral("Liste %1").arg(i, 4, 10, QLatin1Char('0')), QString::number(i),
+            true, today, today, QStringLiteral("G%1").arg(i % 10), QString(), QStringLiteral("1;") });
+    load(lists, { { "1", "Un", true, today, today } });
     EXPECT_EQ(window->glListCount, 1002);
     struct Case
     {
@@ -283,8 +290,8 @@ TEST_F(MainWindow, KeysPast999StayDistinctAndLoadTheirList)
         const char *key;
         const char *leaf;
     };
-    for (const Case &c : {Case{0, "L000", "L0000"}, Case{999, "L999", "L9990"}, Case{1000, "L1000.", "L1000.0"},
-                          Case{1001, "L1001.", "L1001.0"}}) {
+    for (const Case &c : { Case { 0, "L000", "L0000" }, Case { 999, "L999", "L9990" },
+             Case { 1000, "L1000.", "L1000.0" }, Case { 1001, "L1001.", "L1001.0" } }) {
         SCOPED_TRACE(c.key);
         QTreeWidgetItem *node = listNode(0, c.position);
         ASSERT_TRUE(node);
@@ -292,7 +299,8 @@ TEST_F(MainWindow, KeysPast999StayDistinctAndLoadTheirList)
         EXPECT_EQ(WorkspaceTree::key(catalogueNode("1")->child(c.position)), QLatin1String(c.leaf));
         window->NodeClick(0, node);
         EXPECT_EQ(window->glListPos, c.position);
-        EXPECT_EQ(window->lblConfig1()->text(), QStringLiteral("Liste %1").arg(c.position, 4, 10, QLatin1Char('0')));
+        EXPECT_EQ(window->lblConfig1()->text(),
+            QStringLiteral("Liste %1").arg(c.position, 4, 10, QLatin1Char('0')));
         // The leaf names the same list.
         window->NodeClick(0, catalogueNode("1")->child(c.position));
         EXPECT_EQ(window->glListPos, c.position);
@@ -303,8 +311,8 @@ TEST_F(MainWindow, KeysPast999StayDistinctAndLoadTheirList)
 
 TEST_F(MainWindow, OnlyTheClerksTicksReachTheSelectionTable)
 {
-    load({{"A current", "100", true, today, today}, {"B to update", "101", true, today, QDate()},
-          {"C other", "102", true, today, today}});
+    load({ { "A current", "100", true, today, today }, { "B to update", "101", true, today, QDate() },
+        { "C other", "102", true, today, today } });
     showWindow();
 
     // A tick in the to-update tree records the list; its node in tree 0 waits for the next rebuild.
@@ -348,8 +356,8 @@ TEST_F(MainWindow, OnlyTheClerksTicksReachTheSelectionTable)
 
 TEST_F(MainWindow, RebuildKeepsTheSelectionAndForgetsAnIndexPastTheTree)
 {
-    load({{"A", "100", true, today, today}, {"B", "101", true, today, today}, {"C", "102", false}},
-         {{"1", "Un", true, today, today}});
+    load({ { "A", "100", true, today, today }, { "B", "101", true, today, today }, { "C", "102", false } },
+        { { "1", "Un", true, today, today } });
     showWindow();
     clickText(window->tvwList(0), listNode(0, 1));
     rebuild();
@@ -375,9 +383,9 @@ TEST_F(MainWindow, RebuildKeepsTheSelectionAndForgetsAnIndexPastTheTree)
 
 TEST_F(MainWindow, NodeClickSetsTheHeadingsAndTheCostLevel)
 {
-    load({{"A grouped", "100", true, today, today, "AB"},
-          {"B no group, no cost level", "101", true, today, today, "", "", "", std::nullopt},
-          {"C not activated", "102", false, today, today, "XY"}});
+    load({ { "A grouped", "100", true, today, today, "AB" },
+        { "B no group, no cost level", "101", true, today, today, "", "", "", std::nullopt },
+        { "C not activated", "102", false, today, today, "XY" } });
     namespace px = startup::prixlist;
     window->NodeClick(0, listNode(0, 0));
     EXPECT_EQ(window->lblRecherche()->text(), state.str(28) + QStringLiteral("-  AB"));
@@ -399,7 +407,8 @@ TEST_F(MainWindow, NodeClickSetsTheHeadingsAndTheCostLevel)
 
 TEST_F(MainWindow, TabsSwitchTreesAndTheActivateCaption)
 {
-    load({{"A", "100", true, today, today}, {"B", "101", false}}, {{"1", "Un", true}, {"2", "Deux", false}});
+    load({ { "A", "100", true, today, today }, { "B", "101", false } },
+        { { "1", "Un", true }, { "2", "Deux", false } });
     showWindow();
     window->tbsList()->setCurrentIndex(3);
     EXPECT_EQ(window->intListTab, 3);
@@ -428,28 +437,28 @@ TEST_F(MainWindow, TabsSwitchTreesAndTheActivateCaption)
 TEST_F(MainWindow, CatalogueMarkingAndTheClerksTicks)
 {
     const QDate none;
-    load({{"A", "100", true, today, today, "", "", "1;"}},
-         {{"1", "A to update, with a list", true, today, none},
-          {"2", "B to update", true, today, today.addDays(-1)},
-          {"3", "C dates equal", true, today, today},
-          {"4", "D no DATEEFF", true, none, today},
-          {"5", "E not activated, to update", false, today, none},
-          {"6", "F UTILISER empty", std::nullopt, today, none},
-          {"", "G no code", true, today, today}});
+    load({ { "A", "100", true, today, today, "", "", "1;" } },
+        { { "1", "A to update, with a list", true, today, none },
+            { "2", "B to update", true, today, today.addDays(-1) },
+            { "3", "C dates equal", true, today, today }, { "4", "D no DATEEFF", true, none, today },
+            { "5", "E not activated, to update", false, today, none },
+            { "6", "F UTILISER empty", std::nullopt, today, none },
+            { "", "G no code", true, today, today } });
     EXPECT_EQ(window->lngCatChecked, 2);
-    for (const char *code : {"1", "2"}) {
+    for (const char *code : { "1", "2" }) {
         EXPECT_TRUE(WorkspaceTree::ticked(catalogueNode(code))) << code;
         EXPECT_EQ(WorkspaceTree::colour(catalogueNode(code)), 0x4040A0u) << code;
     }
     EXPECT_FALSE(catalogueNode("1")->icon(0).isNull());
     EXPECT_TRUE(catalogueNode("2")->icon(0).isNull());
-    for (const char *code : {"3", "4"}) {
+    for (const char *code : { "3", "4" }) {
         EXPECT_FALSE(WorkspaceTree::ticked(catalogueNode(code))) << code;
         EXPECT_EQ(WorkspaceTree::colour(catalogueNode(code)), 0x800002u) << code;
     }
     EXPECT_EQ(window->tvwCat(0)->topLevelItemCount(), 4);
     ASSERT_EQ(window->tvwCat(1)->topLevelItemCount(), 2) << "no node for an empty code";
-    EXPECT_EQ(WorkspaceTree::colour(window->tvwCat(1)->nodeByKey(catalogueKey(QStringLiteral("6")))), 0x808080u);
+    EXPECT_EQ(
+        WorkspaceTree::colour(window->tvwCat(1)->nodeByKey(catalogueKey(QStringLiteral("6")))), 0x808080u);
 
     showWindow();
     WorkspaceTree *cats = window->tvwCat(0);
@@ -471,8 +480,8 @@ TEST_F(MainWindow, MarkingStopsAtACatalogueToUpdateWithoutNode)
     // The catalogue without a code sorts first and is to update: it has no node, so the marking
     // reports it and leaves the catalogues after it unticked and uncounted.
     prompter.expectMessage(Answer::Ok);
-    load({{"A", "100", true, today, today}},
-         {{"", "A no code", true, today, QDate()}, {"1", "B to update", true, today, QDate()}});
+    load({ { "A", "100", true, today, today } },
+        { { "", "A no code", true, today, QDate() }, { "1", "B to update", true, today, QDate() } });
     ASSERT_EQ(prompter.asked().size(), 1u);
     EXPECT_TRUE(prompter.asked()[0].text.startsWith(QStringLiteral("errCatalist:35601 ")));
     EXPECT_EQ(window->lngCatChecked, 0);
@@ -481,8 +490,8 @@ TEST_F(MainWindow, MarkingStopsAtACatalogueToUpdateWithoutNode)
 
 TEST_F(MainWindow, CatalogueClickSwitchesTheAssociateButtonAndExpandShowsTheOpenBook)
 {
-    load({{"A", "100", true, today, today, "", "", "1;"}, {"B", "101", true, today, today}},
-         {{"1", "Un", true, today, today}, {"2", "Deux", true, today, today}});
+    load({ { "A", "100", true, today, today, "", "", "1;" }, { "B", "101", true, today, today } },
+        { { "1", "Un", true, today, today }, { "2", "Deux", true, today, today } });
     showWindow();
     WorkspaceTree *cats = window->tvwCat(0);
     QTreeWidgetItem *one = catalogueNode("1");
@@ -514,14 +523,14 @@ TEST_F(MainWindow, CaptionTableInBothLanguages)
         const char *header, *tabs[4], *cat1, *info[4], *menu[5], *cmdOK, *fraMAJ, *optDe2, *lblCHK5;
     };
     const Case cases[] = {
-        {1000, "Nom ", {"Listes de prix activées", "À mettre à jour", "À venir", "Non activées"}, "Non activés",
-         {"Téléchargement", "Configuration", "Bulletins", "Pièces"},
-         {"Sélectionner", "Désactiver", "Options", "Modifier", "Associer"}, "Télécharger", "Mettre à jour:",
-         "Distributeur", "Velmorantix"},
-        {2000, "Name", {"Activated price lists", "To be updated", "In progress", "Deactivated"}, " Deactivated",
-         {"Downloading", "Configuration", "Newsletters", "Parts"},
-         {"Select lists", "Deactivate", "Options", "Modify", "Associate"}, "Download", "Update:", "Distributor",
-         "Brisquelton"},
+        { 1000, "Nom ", { "Listes de prix activées", "À mettre à jour", "À venir", "Non activées" },
+            "Non activés", { "Téléchargement", "Configuration", "Bulletins", "Pièces" },
+            { "Sélectionner", "Désactiver", "Options", "Modifier", "Associer" }, "Télécharger",
+            "Mettre à jour:", "Distributeur", "Velmorantix" },
+        { 2000, "Name", { "Activated price lists", "To be updated", "In progress", "Deactivated" },
+            " Deactivated", { "Downloading", "Configuration", "Newsletters", "Parts" },
+            { "Select lists", "Deactivate", "Options", "Modify", "Associate" }, "Download",
+            "Update:", "Distributor", "Brisquelton" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.lang);
@@ -539,8 +548,8 @@ TEST_F(MainWindow, CaptionTableInBothLanguages)
         lblCHK->setObjectName(QStringLiteral("lblCHK(5)"));
         window->Form_Load();
 
-        const QString header = QLatin1String(c.header) + QString(60, QLatin1Char(' ')) + QStringLiteral("Code")
-            + QString(3, QLatin1Char(' ')) + state.str(63);
+        const QString header = QLatin1String(c.header) + QString(60, QLatin1Char(' '))
+            + QStringLiteral("Code") + QString(3, QLatin1Char(' ')) + state.str(63);
         EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("lblTvw"))->text(), header);
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(window->tbsList()->tabText(i), QString::fromUtf8(c.tabs[i]));
@@ -561,8 +570,8 @@ TEST_F(MainWindow, CaptionTableInBothLanguages)
 
 TEST_F(MainWindow, LoadRunsItsStepsInOrder)
 {
-    load({{"A", "100", true, today, today}});
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("SetupEnv"), QStringLiteral("SetupBulletin")}));
+    load({ { "A", "100", true, today, today } });
+    EXPECT_EQ(calls, (QStringList { QStringLiteral("SetupEnv"), QStringLiteral("SetupBulletin") }));
     EXPECT_EQ(window->tvwList(0)->nodeCount(), 1);
     EXPECT_TRUE(window->tvwList(0)->isVisibleTo(window.get()));
     for (int i = 0; i < 7; ++i) {
@@ -586,7 +595,7 @@ TEST_F(MainWindow, UpdateModeLocksTheStripAndTheChoicesAndLeavesTheTreesEmpty)
     auto *cmdOK = new QPushButton(window->downloadTab());
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     window->Form_Load();
-    EXPECT_EQ(calls, QStringList{QStringLiteral("SetupEnv")}) << "no bulletins, no trees";
+    EXPECT_EQ(calls, QStringList { QStringLiteral("SetupEnv") }) << "no bulletins, no trees";
     for (int i = 0; i < 7; ++i)
         EXPECT_FALSE(window->picMenu(i)->isEnabled()) << i;
     for (QCheckBox *choice : choices)
@@ -600,14 +609,14 @@ TEST_F(MainWindow, UpdateModeLocksTheStripAndTheChoicesAndLeavesTheTreesEmpty)
     calls.clear();
     prompter.expectMessage(Answer::Yes);
     EXPECT_TRUE(window->requestClose());
-    EXPECT_EQ(calls, QStringList{QStringLiteral("SaveSettings")}) << "no data to close";
+    EXPECT_EQ(calls, QStringList { QStringLiteral("SaveSettings") }) << "no data to close";
 }
 
 TEST_F(MainWindow, ALoadErrorIsShownAndTheLaterCloseAsksNothing)
 {
     failSetupEnv = true;
     prompter.expectMessage(Answer::Ok);
-    load({{"A", "100", true, today, today}});
+    load({ { "A", "100", true, today, today } });
     ASSERT_EQ(prompter.asked().size(), 1u);
     EXPECT_EQ(prompter.asked()[0].text, QStringLiteral("ErrForm: 51Disk not ready\ncontact"));
     EXPECT_TRUE(state.gbClosing);
@@ -621,7 +630,7 @@ TEST_F(MainWindow, ALoadErrorIsShownAndTheLaterCloseAsksNothing)
 
 TEST_F(MainWindow, CloseIsRefusedDuringATransferAndAsksToQuitOtherwise)
 {
-    load({{"A", "100", true, today, today}});
+    load({ { "A", "100", true, today, today } });
     auto *cmdOK = new QPushButton(window->downloadTab());
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     calls.clear();
@@ -640,7 +649,7 @@ TEST_F(MainWindow, CloseIsRefusedDuringATransferAndAsksToQuitOtherwise)
 
     prompter.expectMessage(Answer::Yes);
     EXPECT_TRUE(window->requestClose());
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("SaveSettings"), QStringLiteral("CloseData")}));
+    EXPECT_EQ(calls, (QStringList { QStringLiteral("SaveSettings"), QStringLiteral("CloseData") }));
 
     // A pending edit is settled first, then the quit question; staying keeps the window open with
     // the edit already settled.
@@ -650,7 +659,7 @@ TEST_F(MainWindow, CloseIsRefusedDuringATransferAndAsksToQuitOtherwise)
     prompter.expectMessage(Answer::No); // revert
     prompter.expectMessage(Answer::No); // stay
     EXPECT_FALSE(window->requestClose());
-    EXPECT_EQ(prompter.texts(), (QStringList{state.str(61), state.str(35)}));
+    EXPECT_EQ(prompter.texts(), (QStringList { state.str(61), state.str(35) }));
     EXPECT_EQ(window->lngChange, 0);
     EXPECT_TRUE(calls.isEmpty());
 
@@ -660,23 +669,23 @@ TEST_F(MainWindow, CloseIsRefusedDuringATransferAndAsksToQuitOtherwise)
     state.gbClosing = true;
     EXPECT_TRUE(window->requestClose());
     EXPECT_TRUE(prompter.asked().empty());
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("SaveSettings"), QStringLiteral("CloseData")}));
+    EXPECT_EQ(calls, (QStringList { QStringLiteral("SaveSettings"), QStringLiteral("CloseData") }));
 }
 
 TEST_F(MainWindow, AFailedUnloadEndsTheProgram)
 {
-    load({{"A", "100", true, today, today}});
+    load({ { "A", "100", true, today, today } });
     calls.clear();
     failSaveSettings = true;
     prompter.expectMessage(Answer::Ok);
     window->Form_Unload();
-    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("errUnload: Permission denied")});
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("SaveSettings"), QStringLiteral("End")}));
+    EXPECT_EQ(prompter.texts(), QStringList { QStringLiteral("errUnload: Permission denied") });
+    EXPECT_EQ(calls, (QStringList { QStringLiteral("SaveSettings"), QStringLiteral("End") }));
 }
 
 TEST_F(MainWindow, UnloadWaitsForTheSocketToClose)
 {
-    load({{"A", "100", true, today, today}});
+    load({ { "A", "100", true, today, today } });
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     auto *socket = new QTcpSocket(window.get());
@@ -687,14 +696,14 @@ TEST_F(MainWindow, UnloadWaitsForTheSocketToClose)
     calls.clear();
     window->Form_Unload();
     EXPECT_EQ(socket->state(), QAbstractSocket::UnconnectedState);
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("SaveSettings"), QStringLiteral("CloseData")}));
+    EXPECT_EQ(calls, (QStringList { QStringLiteral("SaveSettings"), QStringLiteral("CloseData") }));
 }
 
 // ---- Pane layout ----
 
 TEST_F(MainWindow, ActivationLaysTheWorkedExampleOutAndTheBarsDragWithinTheirLimits)
 {
-    load({{"A", "100", true, today, today}});
+    load({ { "A", "100", true, today, today } });
     // 1000 x 600 pixels at 15 twips per pixel: an inner area of 15000 x 9000 twips.
     ASSERT_DOUBLE_EQ(window->twipsPerPixelX(), 15.0);
     window->show();
@@ -705,11 +714,11 @@ TEST_F(MainWindow, ActivationLaysTheWorkedExampleOutAndTheBarsDragWithinTheirLim
     EXPECT_EQ(window->tbsInfo()->currentIndex(), 0) << "activation shows the download tab";
     EXPECT_EQ(window->geometry().size(), QSize(1000, 600));
     const PaneLayout &l = window->paneLayout();
-    EXPECT_EQ(l.pane[0], (TwipRect{0, 840, 8360, 2450}));
-    EXPECT_EQ(l.pane[1], (TwipRect{8440, 840, 6560, 2450}));
-    EXPECT_EQ(l.pane[2], (TwipRect{0, 3370, 15000, 5630}));
-    EXPECT_EQ(l.bar[0], (TwipRect{8355, 840, 85, 2450}));
-    EXPECT_EQ(l.bar[1], (TwipRect{0, 3280, 15000, 85}));
+    EXPECT_EQ(l.pane[0], (TwipRect { 0, 840, 8360, 2450 }));
+    EXPECT_EQ(l.pane[1], (TwipRect { 8440, 840, 6560, 2450 }));
+    EXPECT_EQ(l.pane[2], (TwipRect { 0, 3370, 15000, 5630 }));
+    EXPECT_EQ(l.bar[0], (TwipRect { 8355, 840, 85, 2450 }));
+    EXPECT_EQ(l.bar[1], (TwipRect { 0, 3280, 15000, 85 }));
     // Pixels only at the widgets.
     auto *pane0 = window->findChild<QWidget *>(QStringLiteral("picForm(0)"));
     auto *bar0 = window->findChild<QWidget *>(QStringLiteral("picSplitter(0)"));
@@ -719,11 +728,12 @@ TEST_F(MainWindow, ActivationLaysTheWorkedExampleOutAndTheBarsDragWithinTheirLim
     EXPECT_EQ(bar1->geometry(), QRect(0, 219, 1000, 6));
 
     // The clerk drags the vertical bar to 200 twips: the release stops it at 365.
-    const auto send = [](QWidget *target, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
-                         QPoint pos) {
-        QMouseEvent event(type, QPointF(pos), target->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
-        QApplication::sendEvent(target, &event);
-    };
+    const auto send
+        = [](QWidget *target, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint pos) {
+              QMouseEvent event(
+                  type, QPointF(pos), target->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
+              QApplication::sendEvent(target, &event);
+          };
     send(bar0, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(0, 10));
     send(bar0, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, QPoint((200 - 8355) / 15, 10));
     EXPECT_EQ(l.pane[0].width, 8360) << "the panes wait for the release";
@@ -744,13 +754,13 @@ TEST_F(MainWindow, ActivationLaysTheWorkedExampleOutAndTheBarsDragWithinTheirLim
     EXPECT_EQ(l.pane[0].height, bottom + 90 - 80 - 840);
     // The next activation goes back to the stored fractions.
     window->Form_Activate();
-    EXPECT_EQ(l.pane[0], (TwipRect{0, 840, 8360, 2450}));
+    EXPECT_EQ(l.pane[0], (TwipRect { 0, 840, 8360, 2450 }));
     EXPECT_EQ(l.bar[1].top, 3280);
 }
 
 TEST_F(MainWindow, InsideTheFrameEveryActivationLaysTheWindowOut)
 {
-    load({{"A", "100", true, today, today}});
+    load({ { "A", "100", true, today, today } });
     startup::MDIfrmMain frame(state);
     frmMain *inner = window.release();
     frame.setMainWindow(inner);
@@ -768,7 +778,7 @@ TEST_F(MainWindow, InsideTheFrameEveryActivationLaysTheWindowOut)
 
 TEST_F(MainWindow, ActivationFollowsAWorkAreaBesideATaskBar)
 {
-    load({{"A", "100", true, today, today}});
+    load({ { "A", "100", true, today, today } });
     workArea = QRect(40, 0, 960, 600); // a task bar of 40 pixels on the left
     window->show();
     const QMargins frame = frameMargins();
