@@ -2,7 +2,7 @@
 // every state, in French and in English.
 //   workspace_shots <directory>
 #include "startup/appstate.h"
-#include "startup/mdifrmmain.h"
+#include "startup/ui/mdifrmmain.h"
 #include "storefixture.h"
 #include "workspace/frmmain.h"
 #include "workspace/workspacetree.h"

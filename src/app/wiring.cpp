@@ -1,21 +1,21 @@
 #include "app/wiring.h"
 
-#include "parts/frmstock.h"
-#include "parts/partssearchpanel.h"
+#include "parts/ui/frmstock.h"
+#include "parts/ui/partssearchpanel.h"
 #include "platform/drivemap.h"
 #include "platform/programrunner.h"
 #include "platform/settingsstore.h"
-#include "platform/widgetprompter.h"
+#include "platform/ui/widgetprompter.h"
 #include "startup/appstate.h"
 #include "startup/convert.h"
 #include "startup/cregsettings.h"
-#include "startup/frmerrmsg.h"
-#include "startup/frmoptions.h"
-#include "startup/frmsplash.h"
-#include "startup/mdifrmmain.h"
 #include "startup/moddata.h"
 #include "startup/settings.h"
 #include "startup/startroutine.h"
+#include "startup/ui/frmerrmsg.h"
+#include "startup/ui/frmoptions.h"
+#include "startup/ui/frmsplash.h"
+#include "startup/ui/mdifrmmain.h"
 #include "workspace/configpanel.h"
 #include "workspace/frmmain.h"
 
@@ -84,7 +84,10 @@ void showMainWindow(Program &program)
 {
     startup::AppState &state = program.state;
     program.frame = std::make_unique<startup::MDIfrmMain>(state);
-    state.frameWindow = program.frame.get();
+    state.unloadFrame = [&program] {
+        if (program.frame)
+            program.frame->unload();
+    };
 
     workspace::FrmMainServices services;
     services.saveSettings = [&program]() {
@@ -164,6 +167,7 @@ int run(QApplication &application)
     startup::StartHooks hooks;
     hooks.convert
         = [](startup::AppState &state, bool blnConvert) { return startup::Convert(state, blnConvert); };
+    hooks.showSplash = &startup::frmSplash::showNew;
     hooks.showMainWindow = [&program](startup::AppState &) { showMainWindow(program); };
 
     const startup::StartOutcome outcome

@@ -8,11 +8,10 @@
 #include "platform/filenames.h"
 #include "platform/prompter.h"
 #include "startup/appstate.h"
-#include "startup/frmerrmsg.h"
-#include "startup/frmsplash.h"
+#include "startup/errmsg.h"
 #include "startup/logging.h"
-#include "startup/mdifrmmain.h"
 #include "startup/pricetables.h"
+#include "startup/statusdisplay.h"
 
 #include <QDir>
 #include <QFile>
@@ -533,8 +532,8 @@ ConvertHost windowHost(AppState &state)
     };
     host.showErrorWindow = [&state] { ShowErrMsg(state); };
     host.unloadFrame = [&state] {
-        if (state.frameWindow)
-            state.frameWindow->unload();
+        if (state.unloadFrame)
+            state.unloadFrame();
     };
     return host;
 }

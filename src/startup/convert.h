@@ -52,8 +52,8 @@ struct ConvertHost
 // renamed over the old one, so a conversion that fails at any step leaves the old table as it was.
 bool Convert(AppState &state, ConvertHost &host, bool blnConvert);
 
-// The host of the running program: the status label of state.splashWindow, the error window
-// (ShowErrMsg) and state.frameWindow's unload; a window that is not there is skipped.
+// The host of the running program: the splash's progress line state.splashWindow, the error window
+// (ShowErrMsg) and state.unloadFrame; a window that is not there is skipped.
 ConvertHost windowHost(AppState &state);
 
 // Convert with windowHost(state), as start-up step 12, F12 and the price-list tree call it.

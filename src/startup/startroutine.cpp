@@ -5,13 +5,11 @@
 #include "platform/wait.h"
 #include "resources/hiddenstrings.h"
 #include "startup/appstate.h"
-#include "startup/frmsplash.h"
 #include "startup/logging.h"
 #include "startup/moddata.h"
 #include "startup/modmain.h"
 #include "startup/settings.h"
-
-#include <QCoreApplication>
+#include "startup/statusdisplay.h"
 
 #include <memory>
 
@@ -31,12 +29,12 @@ public:
     SplashScope(const SplashScope &) = delete;
     SplashScope &operator=(const SplashScope &) = delete;
 
-    void show()
+    void show(const StartHooks &hooks)
     {
-        m_splash = std::make_unique<frmSplash>(m_state);
+        if (!hooks.showSplash)
+            return;
+        m_splash = hooks.showSplash(m_state);
         m_state.splashWindow = m_splash.get();
-        m_splash->show();
-        m_splash->repaint();
     }
     void unload()
     {
@@ -46,7 +44,7 @@ public:
 
 private:
     AppState &m_state;
-    std::unique_ptr<frmSplash> m_splash;
+    std::unique_ptr<StatusDisplay> m_splash;
 };
 
 QString inFolder(const QString &folder, const QString &name)
@@ -69,7 +67,6 @@ StartOutcome Main(
     const QString mainExe = inFolder(programFolder, QStringLiteral("MAIN.EXE"));
     if (FileOp(state, QString(), mainNew, QString())) {
         FileOp(state, QStringLiteral("MOVE"), mainNew, mainExe);
-        QCoreApplication::processEvents();
         platform::pause(1000);
         // When the move failed (a MAIN.EXE was still in place), whatever MAIN.EXE exists is started.
         platform::Command command;
@@ -94,7 +91,7 @@ StartOutcome Main(
 
     // 5. The splash window, shown without waiting and painted at once.
     SplashScope splash(state);
-    splash.show();
+    splash.show(hooks);
 
     // 6-7. The contact line; the hidden string table's data.
     state.gvContact = state.str(34);

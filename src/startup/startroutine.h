@@ -5,10 +5,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace startup {
 
 struct AppState;
+class StatusDisplay;
 
 // What the start routine calls on that lives outside it, so the program wires the real ones and tests
 // stand in for them.
@@ -17,6 +19,9 @@ struct StartHooks
     // Step 12, the table conversion: Convert(state, blnConvert); true when the run may go on.
     // Unset: the normal mode succeeds and the full mode ("Convert") ends the run.
     std::function<bool(AppState &, bool blnConvert)> convert;
+    // Step 5: shows the splash window without waiting, painted at once; it goes when the routine
+    // ends. Unset: no splash.
+    std::function<std::unique_ptr<StatusDisplay>(AppState &)> showSplash;
     // Step 15: shows the main window inside the frame window, without waiting.
     std::function<void(AppState &)> showMainWindow;
     // The hand-over's start of MAIN.EXE as a program of its own. Unset: started detached.

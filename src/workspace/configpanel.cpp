@@ -2,8 +2,8 @@
 
 #include "dbase/recordset.h"
 #include "startup/appstate.h"
-#include "startup/datacombo.h"
 #include "startup/pricetables.h"
+#include "startup/ui/datacombo.h"
 #include "workspace/fieldtext.h"
 #include "workspace/frmmain.h"
 #include "workspace/keyfilter.h"

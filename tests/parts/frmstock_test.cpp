@@ -1,10 +1,10 @@
-#include "parts/frmstock.h"
+#include "parts/ui/frmstock.h"
 
 #include "dbase/connection.h"
 #include "dbase/recordset.h"
 #include "parts/ntxsearch.h"
 #include "parts/partchanges.h"
-#include "parts/partssearchpanel.h"
+#include "parts/ui/partssearchpanel.h"
 #include "partsfixture.h"
 #include "platform/programrunner.h"
 #include "printers.h"

@@ -1,4 +1,4 @@
-#include "parts/partssearchpanel.h"
+#include "parts/ui/partssearchpanel.h"
 
 #include "parts/ntxsearch.h"
 #include "parts/searchrules.h"

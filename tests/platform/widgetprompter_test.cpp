@@ -1,4 +1,4 @@
-#include "platform/widgetprompter.h"
+#include "platform/ui/widgetprompter.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -6,7 +6,6 @@
 #include "printers.h"
 #include "resources/strings.h"
 #include "startup/convert.h"
-#include "startup/frmsplash.h"
 #include "storefixture.h"
 
 #include <QFileInfo>
@@ -57,6 +56,7 @@ TEST(StartOnAStore, FirstStartConvertsRunsTheCompanionAndShowsTheMainWindow)
         return Convert(s, host, blnConvert);
     };
     int shown = 0;
+    hooks.showSplash = storefixture::showRecordingSplash;
     hooks.showMainWindow = [&shown](AppState &s) {
         ++shown;
         EXPECT_TRUE(s.splashWindow);

@@ -1,4 +1,4 @@
-#include "startup/frmoptions.h"
+#include "startup/ui/frmoptions.h"
 
 #include "platform/drivemap.h"
 #include "resources/hiddenstrings.h"

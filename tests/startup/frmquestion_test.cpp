@@ -1,9 +1,9 @@
-#include "startup/frmquestion.h"
+#include "startup/ui/frmquestion.h"
 
 #include "dbase/connection.h"
 #include "dbase/table.h"
 #include "startup/appstate.h"
-#include "startup/datacombo.h"
+#include "startup/ui/datacombo.h"
 
 #include "printers.h"
 #include "scriptedprompter.h"

@@ -2,7 +2,6 @@
 
 #include "printers.h"
 #include "resources/strings.h"
-#include "startup/frmsplash.h"
 #include "storefixture.h"
 
 #include <QFile>
@@ -39,6 +38,7 @@ struct Calls
             convert.push_back(blnConvert);
             return !blnConvert;
         };
+        hooks.showSplash = storefixture::showRecordingSplash;
         hooks.showMainWindow = [this](AppState &state) {
             ++mainWindowShown;
             splashUpWhenShown = state.splashWindow != nullptr;

@@ -7,10 +7,12 @@
 #include "scriptedprompter.h"
 #include "startup/appstate.h"
 #include "startup/cregsettings.h"
+#include "startup/statusdisplay.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <vector>
 
 class QProcess;
@@ -63,6 +65,18 @@ struct Harness
     platform::ProgramRunner runner;
     startup::AppState state;
 };
+
+// A splash that keeps the last progress line it was given, for the start routine's showSplash.
+class RecordingSplash final : public startup::StatusDisplay
+{
+public:
+    void setStatus(const QString &text) override { status = text; }
+    QString status;
+};
+inline std::unique_ptr<startup::StatusDisplay> showRecordingSplash(startup::AppState &)
+{
+    return std::make_unique<RecordingSplash>();
+}
 
 using testsupport::readFile;
 using testsupport::writeFile;

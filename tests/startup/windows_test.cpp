@@ -1,11 +1,11 @@
-#include "startup/frmerrmsg.h"
-#include "startup/frmsplash.h"
-#include "startup/mdifrmmain.h"
+#include "startup/ui/frmerrmsg.h"
+#include "startup/ui/frmsplash.h"
+#include "startup/ui/mdifrmmain.h"
 
 #include "printers.h"
 #include "scriptedprompter.h"
 #include "startup/appstate.h"
-#include "startup/splashpictures.h"
+#include "startup/ui/splashpictures.h"
 
 #include <QCloseEvent>
 #include <QLabel>

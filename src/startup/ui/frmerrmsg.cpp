@@ -1,7 +1,4 @@
-#include "startup/frmerrmsg.h"
-
-#include "platform/prompter.h"
-#include "startup/appstate.h"
+#include "startup/ui/frmerrmsg.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -38,7 +35,7 @@ frmErrMsg::frmErrMsg(const QString &text, QWidget *parent)
 
 QString frmErrMsg::messageText(const QString &gsErrMsg, const QString &gvContact)
 {
-    return gsErrMsg + QStringLiteral("\r\n") + gvContact;
+    return errMsgText(gsErrMsg, gvContact);
 }
 
 void frmErrMsg::showModal(const QString &text, QWidget *parent)
@@ -50,15 +47,6 @@ void frmErrMsg::showModal(const QString &text, QWidget *parent)
 QString frmErrMsg::text() const
 {
     return lblErrMsg->text();
-}
-
-void ShowErrMsg(AppState &state)
-{
-    const QString text = frmErrMsg::messageText(state.gsErrMsg, state.gvContact);
-    if (state.showErrorWindow)
-        state.showErrorWindow(text);
-    else if (state.prompter)
-        state.prompter->message(text);
 }
 
 } // namespace startup

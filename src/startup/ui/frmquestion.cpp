@@ -1,8 +1,8 @@
-#include "startup/frmquestion.h"
+#include "startup/ui/frmquestion.h"
 
 #include "startup/appstate.h"
-#include "startup/datacombo.h"
 #include "startup/twips.h"
+#include "startup/ui/datacombo.h"
 
 #include <QCheckBox>
 #include <QColor>

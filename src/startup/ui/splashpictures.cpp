@@ -1,4 +1,4 @@
-#include "startup/splashpictures.h"
+#include "startup/ui/splashpictures.h"
 
 #include <QFont>
 #include <QLinearGradient>

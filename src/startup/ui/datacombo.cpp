@@ -1,4 +1,4 @@
-#include "startup/datacombo.h"
+#include "startup/ui/datacombo.h"
 
 #include "dbase/recordset.h"
 

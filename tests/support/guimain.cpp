@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-// Every test executable shares this main: widgets need a QApplication, and CTest runs them offscreen.
+// The main of the window tests: widgets need a QApplication, and CTest runs them offscreen.
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

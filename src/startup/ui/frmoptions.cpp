@@ -1,4 +1,4 @@
-#include "startup/frmoptions.h"
+#include "startup/ui/frmoptions.h"
 
 #include "platform/fileop.h"
 #include "platform/lenientnumber.h"

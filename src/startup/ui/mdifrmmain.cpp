@@ -1,8 +1,8 @@
-#include "startup/mdifrmmain.h"
+#include "startup/ui/mdifrmmain.h"
 
 #include "resources/version.h"
 #include "startup/appstate.h"
-#include "startup/splashpictures.h"
+#include "startup/ui/splashpictures.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "startup/errmsg.h"
+
 #include <QDialog>
 
 class QLabel;
 class QPushButton;
 
 namespace startup {
-
-struct AppState;
 
 // The error window: a prepared error text, a line break and the help-desk contact line, with an OK
 // button. Modal; it has no title text.
@@ -29,9 +29,5 @@ private:
     QLabel *lblErrMsg = nullptr;
     QPushButton *cmdOK = nullptr;
 };
-
-// Shows state.gsErrMsg with the contact line in the error window (state.showErrorWindow), or through
-// the prompter as an OK box when no window is wired (tests).
-void ShowErrMsg(AppState &state);
 
 } // namespace startup

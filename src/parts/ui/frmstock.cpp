@@ -1,10 +1,10 @@
-#include "parts/frmstock.h"
+#include "parts/ui/frmstock.h"
 
 #include "dbase/connection.h"
 #include "dbase/recordset.h"
-#include "parts/partssearchpanel.h"
 #include "parts/partssink.h"
 #include "parts/searchrules.h"
+#include "parts/ui/partssearchpanel.h"
 #include "platform/prompter.h"
 #include "startup/appstate.h"
 #include "startup/modmain.h"

@@ -1,9 +1,9 @@
-#include "startup/frmsplash.h"
+#include "startup/ui/frmsplash.h"
 
 #include "resources/strings.h"
 #include "resources/version.h"
 #include "startup/appstate.h"
-#include "startup/splashpictures.h"
+#include "startup/ui/splashpictures.h"
 
 #include <QLabel>
 
@@ -56,6 +56,14 @@ void frmSplash::setStatus(const QString &text)
 {
     Label1->setText(text);
     Label1->repaint();
+}
+
+std::unique_ptr<StatusDisplay> frmSplash::showNew(AppState &state)
+{
+    auto splash = std::make_unique<frmSplash>(state);
+    splash->show();
+    splash->repaint();
+    return splash;
 }
 
 QString frmSplash::status() const
