@@ -5,8 +5,9 @@
 //   bench_workspace [Google Benchmark flags]
 #include "startup/appstate.h"
 #include "storefixture.h"
-#include "workspace/frmmain.h"
-#include "workspace/workspacetree.h"
+#include "workspace/ui/frmmain.h"
+#include "workspace/ui/workspacetree.h"
+#include "workspace/workspacemodel.h"
 
 #include <QApplication>
 
@@ -26,6 +27,7 @@ constexpr int catnoEntries = 3;
 struct Bench
 {
     startup::AppState state;
+    workspace::WorkspaceModel model;
     storefixture::Store store;
     std::unique_ptr<workspace::frmMain> window;
 };
@@ -43,7 +45,7 @@ std::unique_ptr<Bench> makeBench(int lists)
         std::fprintf(stderr, "store: %s\n", qPrintable(error));
         std::exit(1);
     }
-    bench->window = std::make_unique<workspace::frmMain>(bench->state);
+    bench->window = std::make_unique<workspace::frmMain>(bench->state, bench->model);
     bench->window->resize(1200, 800);
     bench->window->show();
     return bench;

@@ -4,10 +4,11 @@
 #include "startup/appstate.h"
 #include "startup/ui/mdifrmmain.h"
 #include "storefixture.h"
-#include "workspace/frmmain.h"
-#include "workspace/workspacetree.h"
-#if __has_include("workspace/configpanel.h")
-#include "workspace/configpanel.h"
+#include "workspace/ui/frmmain.h"
+#include "workspace/ui/workspacetree.h"
+#include "workspace/workspacemodel.h"
+#if __has_include("workspace/ui/configpanel.h")
+#include "workspace/ui/configpanel.h"
 #define SHOTS_HAVE_PANEL 1
 #endif
 
@@ -52,6 +53,7 @@ void fill(std::vector<List> &lists, std::vector<Catalogue> &catalogues)
 bool shoot(qint16 lang, const QString &directory)
 {
     startup::AppState state;
+    workspace::WorkspaceModel model;
     state.giLang = lang;
     state.gsngWidth = 0.56f;
     state.gsngHeight = 0.37f;
@@ -68,7 +70,7 @@ bool shoot(qint16 lang, const QString &directory)
     const QRect area(0, 0, 1280, 800);
     workspace::FrmMainServices services;
     services.workArea = [area] { return area; };
-    auto *window = new workspace::frmMain(state, services);
+    auto *window = new workspace::frmMain(state, model, services);
 #ifdef SHOTS_HAVE_PANEL
     window->setConfigPanel(new workspace::ConfigPanel(*window, state));
 #endif

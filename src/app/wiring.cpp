@@ -16,10 +16,12 @@
 #include "startup/ui/frmoptions.h"
 #include "startup/ui/frmsplash.h"
 #include "startup/ui/mdifrmmain.h"
-#include "workspace/configpanel.h"
-#include "workspace/frmmain.h"
+#include "workspace/ui/configpanel.h"
+#include "workspace/ui/frmmain.h"
+#include "workspace/workspacemodel.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
@@ -32,6 +34,11 @@ namespace app {
 
 namespace {
 
+struct Models
+{
+    workspace::WorkspaceModel workspace;
+};
+
 // Everything the run needs, in the order it is made; destroyed in reverse, so the windows go before
 // the state they read.
 struct Program
@@ -42,6 +49,7 @@ struct Program
     startup::CRegSettings settings { settingsStore };
     platform::ProgramRunner programRunner;
     startup::AppState state;
+    Models models;
     std::unique_ptr<startup::MDIfrmMain> frame;
     QPointer<workspace::frmMain> mainWindow;
     bool ended = false; // the program was told to end before or while its window loaded
@@ -90,7 +98,7 @@ void showMainWindow(Program &program)
     };
 
     workspace::FrmMainServices services;
-    services.saveSettings = [&program]() {
+    services.saveSettings = [&program]() -> platform::Result<void> {
         startup::SaveSettings(program.state, [&program]() -> std::optional<startup::PaneGeometry> {
             if (!program.mainWindow)
                 return std::nullopt;
@@ -98,12 +106,17 @@ void showMainWindow(Program &program)
             return startup::PaneGeometry { double(layout.pane[0].width), double(layout.pane[2].top),
                 double(layout.innerWidth), double(layout.innerHeight) };
         });
+        return {};
     };
-    services.closeData = [&program]() { startup::CloseData(program.state); };
+    services.closeData = [&program]() -> platform::Result<void> {
+        startup::CloseData(program.state);
+        return {};
+    };
     services.fullConversion = [&program]() { startup::Convert(program.state, true); };
     services.endProgram = [&program]() { endProgram(program); };
 
-    program.mainWindow = buildMainWindow(state, *program.frame, std::move(services));
+    program.mainWindow
+        = buildMainWindow(state, program.models.workspace, *program.frame, std::move(services));
     program.prompter.setParentWindow(program.frame.get());
     program.mainWindow->Form_Load();
     // The load may already have ended the program (the full conversion unloads the frame). A load
@@ -117,8 +130,8 @@ void showMainWindow(Program &program)
 
 } // namespace
 
-workspace::frmMain *buildMainWindow(
-    startup::AppState &state, startup::MDIfrmMain &frame, workspace::FrmMainServices services)
+workspace::frmMain *buildMainWindow(startup::AppState &state, workspace::WorkspaceModel &model,
+    startup::MDIfrmMain &frame, workspace::FrmMainServices services)
 {
     // The strip's dialogs, made afresh for each opening over the window and its parts panel. The
     // panel is made after the window, so the dialogs find both through this holder.
@@ -129,21 +142,24 @@ workspace::frmMain *buildMainWindow(
     };
     auto owners = std::make_shared<DialogOwners>();
     if (!services.showPartsDialog)
-        services.showPartsDialog = [&state, owners]() {
+        services.showPartsDialog = [&state, owners]() -> platform::Result<void> {
             if (!owners->partsPanel)
-                return;
+                return {};
             parts::frmStock frmStock(state, *owners->partsPanel, owners->window);
             frmStock.exec();
+            return {};
         };
     if (!services.showOptions)
-        services.showOptions = [&state, owners]() {
+        services.showOptions = [&state, owners]() -> platform::Result<void> {
             startup::FrmOptions frmOptions(state, {}, owners->window);
             frmOptions.exec();
+            return {};
         };
 
-    auto *window = new workspace::frmMain(state, std::move(services));
+    auto *window = new workspace::frmMain(state, model, std::move(services));
     window->setConfigPanel(new workspace::ConfigPanel(*window, state));
     auto *partsPanel = new parts::PartsSearchPanel(window->lblRecherche(), state, window->partsTab());
+    window->setPartsList(partsPanel->lstPieces);
     owners->window = window;
     owners->partsPanel = partsPanel;
     frame.setMainWindow(window);

@@ -8,6 +8,7 @@ class MDIfrmMain;
 }
 namespace workspace {
 class frmMain;
+class WorkspaceModel;
 struct FrmMainServices;
 }
 
@@ -28,7 +29,7 @@ int run(QApplication &application);
 
 // Builds the main window inside the frame and gives the frame its ownership. This is the one place
 // where the panels of the other subsystems are put into the main window, before its Form_Load().
-workspace::frmMain *buildMainWindow(
-    startup::AppState &state, startup::MDIfrmMain &frame, workspace::FrmMainServices services);
+workspace::frmMain *buildMainWindow(startup::AppState &state, workspace::WorkspaceModel &model,
+    startup::MDIfrmMain &frame, workspace::FrmMainServices services);
 
 } // namespace app

@@ -23,6 +23,9 @@ struct Error
     };
     Code code = Code::Failed;
     QString message;
+    // The number the clerk's box shows when the condition has one of its own (3704 an operation
+    // on a closed recordset); 0: the number of the code (see errorNumber()).
+    int number = 0;
 };
 
 template <typename T> class [[nodiscard]] Result
@@ -72,6 +75,12 @@ private:
 inline Error makeError(Error::Code code, QString message)
 {
     return Error { code, std::move(message) };
+}
+
+// An error whose box shows a number of its own.
+inline Error makeNumberedError(int number, QString message)
+{
+    return Error { Error::Code::Failed, std::move(message), number };
 }
 
 } // namespace platform

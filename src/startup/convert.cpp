@@ -5,6 +5,7 @@
 #include "dbase/recordset.h"
 #include "dbase/table.h"
 #include "platform/drivemap.h"
+#include "platform/errornumbers.h"
 #include "platform/filenames.h"
 #include "platform/prompter.h"
 #include "startup/appstate.h"
@@ -97,12 +98,6 @@ Result<void> copyFile(const QString &source, const QString &destination)
         return makeError(
             Error::Code::Io, QStringLiteral("cannot write %1: %2").arg(destination, out.errorString()));
     return {};
-}
-
-// The number shown before an error's description in the error window.
-int errorNumber(const Error &error)
-{
-    return int(error.code) + 1;
 }
 
 } // namespace
@@ -285,7 +280,7 @@ void Converter::reportError(const Error &error)
 {
     qCWarning(lcStartup) << "conversion failed:" << error.message;
     showError(QStringLiteral("errConvert: ") + QLatin1Char('\n') + m_state.str(137) + QLatin1Char('\n')
-        + QString::number(errorNumber(error)) + QLatin1Char(' ') + error.message);
+        + QString::number(platform::errorNumber(error)) + QLatin1Char(' ') + error.message);
 }
 
 // The new table takes the place of PRIXLIST.DBF in one rename, so at every moment one complete

@@ -67,25 +67,4 @@ void WaitForTask(AppState &state)
     state.programRunner->waitForEnd(state.glTaskId);
 }
 
-int errorNumber(const platform::Error &error)
-{
-    switch (error.code) {
-    case platform::Error::Code::NotFound:
-        return 53;
-    case platform::Error::Code::Locked:
-        return 70;
-    case platform::Error::Code::Io:
-        return 57;
-    case platform::Error::Code::Corrupt:
-        return 3;
-    case platform::Error::Code::Unsupported:
-        return 445;
-    case platform::Error::Code::Invalid:
-        return 5;
-    case platform::Error::Code::Failed:
-        return 51;
-    }
-    return 51;
-}
-
 } // namespace startup

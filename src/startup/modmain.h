@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/errornumbers.h"
 #include "platform/programrunner.h"
 #include "platform/result.h"
 
@@ -35,9 +36,7 @@ qint64 ShellWait(AppState &state, const QString &strMode, qint16 intParam);
 // once when it has.
 void WaitForTask(AppState &state);
 
-// The error number shown in a box for an error of the platform or data layer (53 file not found,
-// 70 permission denied (a table locked), 57 device error, 3 a damaged file, 445 not supported,
-// 5 an invalid value, 51 any other).
-int errorNumber(const platform::Error &error);
+// The error numbers' one table lives with the errors themselves.
+using platform::errorNumber;
 
 } // namespace startup

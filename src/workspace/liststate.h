@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QDate>
 
 #include <cstdint>
@@ -17,11 +16,6 @@ constexpr std::uint32_t current = 0x800002; // red 2, blue 128
 constexpr std::uint32_t paneBackground = 0xE0E0E0;
 constexpr std::uint32_t transparentKey = 0xFF00FF; // magenta, the pictures' transparent colour
 } // namespace wincolour
-
-// 0x00BBGGRR to a QColor; the top byte is ignored.
-QColor fromWindowsColour(std::uint32_t bbggrr);
-// A QColor back to 0x00BBGGRR (alpha dropped).
-std::uint32_t toWindowsColour(const QColor &colour);
 
 // The state of one price list, which decides its trees and its colour.
 enum class ListState { NotActivated, ToCome, ToUpdate, Current };

@@ -1,4 +1,4 @@
-#include "workspace/configpanel.h"
+#include "workspace/ui/configpanel.h"
 
 #include "dbase/connection.h"
 #include "dbase/recordset.h"
@@ -10,10 +10,11 @@
 #include "startup/pricetables.h"
 #include "startup/ui/datacombo.h"
 #include "workspace/fieldtext.h"
-#include "workspace/frmmain.h"
 #include "workspace/keyfilter.h"
 #include "workspace/treekeys.h"
-#include "workspace/workspacetree.h"
+#include "workspace/ui/frmmain.h"
+#include "workspace/ui/workspacetree.h"
+#include "workspace/workspacemodel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -271,9 +272,9 @@ public:
         state.grsPrixList = open("SELECT * FROM PRIXLIST ORDER BY [DESC]");
         state.grsCataList = open("SELECT * FROM CATALIST ORDER BY [DESC]");
         state.grsDepart = open("SELECT TOP 13 * FROM DEPART");
-        state.gaListes.resize(std::size(storeLists) + 1);
+        model.gaListes.resize(std::size(storeLists) + 1);
 
-        window = std::make_unique<frmMain>(state);
+        window = std::make_unique<frmMain>(state, model);
         panel = new ConfigPanel(*window, state);
         window->setConfigPanel(panel);
         window->Form_Load();
@@ -323,6 +324,7 @@ public:
 
     QTemporaryDir m_dir;
     startup::AppState state;
+    workspace::WorkspaceModel model;
     ProbePrompter prompter;
     std::unique_ptr<frmMain> window;
     ConfigPanel *panel = nullptr;
@@ -372,7 +374,7 @@ TEST(ConfigPanel, ShowsTheCurrentListByFieldPosition)
     EXPECT_EQ(store.box(px::Fournis)->text(), QStringLiteral("ACIER"));
     EXPECT_EQ(store.panel->cmbDepart()->currentText(), QStringLiteral("Freins"));
     EXPECT_TRUE(store.panel->optDe(1)->isChecked());
-    EXPECT_EQ(store.window->lngChange, 0);
+    EXPECT_EQ(store.window->model().lngChange(), 0);
     EXPECT_FALSE(store.prix().editPending());
     for (int i = 0; i < 46; ++i)
         EXPECT_FALSE(store.panel->dataChanged(i)) << i;
@@ -416,7 +418,7 @@ TEST(ConfigPanel, ATableWithoutCatnoBindsEveryBoxBut45)
     // The last field still edits and saves.
     store.type(px::FicFamille, QStringLiteral("famx"));
     store.prompter.script.expectMessage(Answer::Yes);
-    EXPECT_TRUE(store.window->SauveChange(store.window->lngChange));
+    EXPECT_TRUE(store.window->SauveChange(store.window->model().lngChange()));
     EXPECT_EQ(store.onDisk(0)[px::FicFamille], dbase::Value(QStringLiteral("FAMX")));
 }
 
@@ -470,7 +472,7 @@ TEST(ConfigPanel, TheClerksChangesMarkTheEdit)
     ASSERT_TRUE(store.prix().setValue(px::Utiliser, false));
     ASSERT_TRUE(store.prix().update());
     store.type(px::subGroupPosition(2), QStringLiteral("k9"));
-    EXPECT_EQ(store.window->lngChange, 1);
+    EXPECT_EQ(store.window->model().lngChange(), 1);
     EXPECT_TRUE(store.panel->dataChanged(px::subGroupPosition(2)));
     EXPECT_EQ(store.prix().value(px::Utiliser), dbase::Value(true));
     EXPECT_EQ(store.prix().value(px::subGroupPosition(2)), dbase::Value(QStringLiteral("K9")));
@@ -496,9 +498,9 @@ TEST(ConfigPanel, TheClerksChangesMarkTheEdit)
     };
     for (const Change &c : changes) {
         SCOPED_TRACE(c.why);
-        store.window->lngChange = 0;
+        store.window->model().setLngChange(0);
         c.act(store);
-        EXPECT_EQ(store.window->lngChange, 1);
+        EXPECT_EQ(store.window->model().lngChange(), 1);
         EXPECT_EQ(store.prix().value(c.field), c.value);
     }
 }
@@ -512,22 +514,22 @@ TEST(ConfigPanel, TheCostLevelIsWrittenWhenTheFocusLeavesItsOption)
 
     QTest::mouseClick(stored, Qt::LeftButton);
     store.box(px::CoutPct)->setFocus();
-    EXPECT_EQ(store.window->lngChange, 0) << "the stored level changes nothing";
+    EXPECT_EQ(store.window->model().lngChange(), 0) << "the stored level changes nothing";
     EXPECT_FALSE(store.prix().editPending());
 
     QTest::mouseClick(other, Qt::LeftButton);
     EXPECT_TRUE(other->isChecked());
-    EXPECT_EQ(store.window->lngChange, 0) << "nothing before the focus leaves";
+    EXPECT_EQ(store.window->model().lngChange(), 0) << "nothing before the focus leaves";
     store.box(px::CoutPct)->setFocus();
-    EXPECT_EQ(store.window->lngChange, 1);
+    EXPECT_EQ(store.window->model().lngChange(), 1);
     EXPECT_EQ(store.prix().value(px::CoutDe), dbase::Value(3));
 }
 
 TEST(SauveChange, NoRevertsDiscardsAndUnticksEveryList)
 {
     Store store;
-    store.state.gaListes[0][0] = QStringLiteral("A01");
-    store.state.gaListes[2][0] = QStringLiteral("C03");
+    store.model.gaListes[0][0] = QStringLiteral("A01");
+    store.model.gaListes[2][0] = QStringLiteral("C03");
     store.window->SetupCat();
     store.window->SetupList();
     store.load(0);
@@ -536,23 +538,23 @@ TEST(SauveChange, NoRevertsDiscardsAndUnticksEveryList)
     store.type(px::CodeGro, QStringLiteral("\bZ"));
     QTest::mouseClick(store.panel->chkCH(2), Qt::LeftButton);
     store.type(px::Fournis, QStringLiteral("x"));
-    ASSERT_EQ(store.window->lngChange, 1);
+    ASSERT_EQ(store.window->model().lngChange(), 1);
 
     QString focusedWhileAsked;
     store.prompter.whileAsked = [&](const QString &) { focusedWhileAsked = store.box(px::Fournis)->text(); };
     store.prompter.script.expectMessage(Answer::No);
-    EXPECT_FALSE(store.window->SauveChange(store.window->lngChange));
+    EXPECT_FALSE(store.window->SauveChange(store.window->model().lngChange()));
 
     EXPECT_EQ(store.prompter.script.texts(),
         QStringList { QStringLiteral("Des changements ont été effectués. Désirez-vous les enregistrer?") });
     EXPECT_EQ(focusedWhileAsked, QStringLiteral("X"));
-    EXPECT_EQ(store.window->lngChange, 0);
+    EXPECT_EQ(store.window->model().lngChange(), 0);
     EXPECT_FALSE(store.prix().editPending());
     EXPECT_EQ(store.box(px::Fournis)->text(), QStringLiteral("ACIER"));
     EXPECT_EQ(store.box(px::CodeGro)->text(), QStringLiteral("AB"));
     EXPECT_FALSE(store.panel->chkCH(2)->isChecked());
     EXPECT_EQ(fileBytes(store.file(QStringLiteral("PRIXLIST.DBF"))), before);
-    for (const auto &row : store.state.gaListes)
+    for (const auto &row : store.model.gaListes)
         EXPECT_TRUE(row[0].isEmpty());
     for (int position : { 0, 2 })
         EXPECT_FALSE(WorkspaceTree::ticked(store.window->tvwList(0)->nodeByKey(listKey(position))))
@@ -581,13 +583,13 @@ TEST(SauveChange, YesWritesThePanelIntoTheTable)
         pointer = store.window->cursor().shape();
     };
     store.prompter.script.expectMessage(Answer::Yes);
-    EXPECT_TRUE(store.window->SauveChange(store.window->lngChange));
+    EXPECT_TRUE(store.window->SauveChange(store.window->model().lngChange()));
     EXPECT_FALSE(treeEnabled) << "the visible tree is disabled while the question is up";
     EXPECT_EQ(pointer, Qt::WaitCursor);
     EXPECT_TRUE(store.window->tvwList(0)->isEnabled());
     EXPECT_EQ(store.window->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(QApplication::focusWidget(), store.window->tvwList(0));
-    EXPECT_EQ(store.window->lngChange, 0);
+    EXPECT_EQ(store.window->model().lngChange(), 0);
 
     const std::vector<dbase::Value> disk = store.onDisk(0);
     ASSERT_EQ(disk.size(), std::size_t(px::fieldCount));
@@ -636,7 +638,7 @@ TEST(SauveChange, AnEmptyGroupCodeIsRefusedWhereItIsRequired)
                                "L'opération en cours est annulée."));
             EXPECT_EQ(asked[1].title, QString::fromUtf8(storeLists[c.position].desc));
         }
-        EXPECT_EQ(store.window->lngChange, 0);
+        EXPECT_EQ(store.window->model().lngChange(), 0);
         EXPECT_FALSE(store.prix().editPending());
         const dbase::Value supplier = store.onDisk(c.position)[px::Fournis];
         EXPECT_EQ(supplier,
@@ -652,7 +654,7 @@ TEST(SauveChange, WithNothingPendingStillAsks)
     for (Answer answer : { Answer::Yes, Answer::No }) {
         SCOPED_TRACE(answer == Answer::Yes ? "Yes" : "No");
         Store store;
-        store.state.gaListes[1][0] = QStringLiteral("B02");
+        store.model.gaListes[1][0] = QStringLiteral("B02");
         store.window->SetupCat();
         store.window->SetupList();
         store.load(1);
@@ -661,7 +663,7 @@ TEST(SauveChange, WithNothingPendingStillAsks)
         EXPECT_FALSE(store.window->SauveChange(0));
         EXPECT_EQ(store.prompter.script.asked().size(), 1u);
         EXPECT_EQ(fileBytes(store.file(QStringLiteral("PRIXLIST.DBF"))), before);
-        EXPECT_EQ(store.state.gaListes[1][0].isEmpty(), answer == Answer::No) << "only No unticks";
+        EXPECT_EQ(store.model.gaListes[1][0].isEmpty(), answer == Answer::No) << "only No unticks";
         EXPECT_EQ(
             WorkspaceTree::ticked(store.window->tvwList(0)->nodeByKey(listKey(1))), answer == Answer::Yes)
             << "the rebuilt tree shows the selection table";
@@ -679,14 +681,14 @@ TEST(SauveChange, ABatchOfActivationsIsWrittenOrDropped)
             store.prix().moveFromFirst(position);
             ASSERT_TRUE(store.prix().setValue(px::CodeGro, QStringLiteral("QQ")));
         }
-        store.window->lngChange = 3;
+        store.window->model().setLngChange(3);
         store.prompter.script.expectMessage(answer);
         EXPECT_EQ(store.window->SauveChange(3), answer == Answer::Yes);
         for (int position : { 1, 3 }) {
             const dbase::Value code = store.onDisk(position)[px::CodeGro];
             EXPECT_EQ(code == dbase::Value(QStringLiteral("QQ")), answer == Answer::Yes) << position;
         }
-        EXPECT_EQ(store.window->lngChange, 0);
+        EXPECT_EQ(store.window->model().lngChange(), 0);
     }
 }
 
@@ -703,7 +705,7 @@ TEST(SauveChange, AnEditLeftOnAListTheRecordsetMovedFromIsSavedWithIt)
     EXPECT_FALSE(store.panel->dataChanged(px::Fournis));
 
     store.prompter.script.expectMessage(Answer::Yes);
-    EXPECT_TRUE(store.window->SauveChange(store.window->lngChange));
+    EXPECT_TRUE(store.window->SauveChange(store.window->model().lngChange()));
     EXPECT_EQ(store.onDisk(0)[px::Fournis], dbase::Value(QStringLiteral("ZINC")));
     EXPECT_EQ(store.onDisk(2)[px::Fournis], dbase::Value(QStringLiteral("CUIVRE")));
 }
@@ -718,14 +720,14 @@ TEST(SauveChange, AWriteThatFailsIsReportedAndNotTakenForASave)
 
     store.prompter.script.expectMessage(Answer::Yes);
     store.prompter.script.expectMessage(Answer::Ok);
-    EXPECT_FALSE(store.window->SauveChange(store.window->lngChange));
+    EXPECT_FALSE(store.window->SauveChange(store.window->model().lngChange()));
     const auto &asked = store.prompter.script.asked();
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_TRUE(asked[1].text.startsWith(QStringLiteral("ErrSauveChange: "))) << asked[1].text.toStdString();
     EXPECT_EQ(fileBytes(store.file(QStringLiteral("PRIXLIST.DBF"))), before);
     EXPECT_FALSE(store.prix().editPending());
     EXPECT_EQ(store.box(px::Pct1)->text(), QStringLiteral("12.50"));
-    EXPECT_EQ(store.window->lngChange, 0);
+    EXPECT_EQ(store.window->model().lngChange(), 0);
 }
 
 TEST(SauveChange, TheWindowRunsItBeforeLeavingAnEditedList)

@@ -1,4 +1,4 @@
-#include "workspace/pictures.h"
+#include "workspace/ui/pictures.h"
 
 #include <QBitmap>
 #include <QImage>

@@ -2,7 +2,8 @@
 // a small store: the pending-edit guard of a press, the pressed border, the commands each button
 // runs, the selection of lists by name, the focus afterwards and the strip's pointer. Also the
 // configuration panel's reach when its pane is short.
-#include "workspace/frmmain.h"
+#include "workspace/ui/frmmain.h"
+#include "workspace/workspacemodel.h"
 
 #include "dbase/recordset.h"
 #include "resources/cursors.h"
@@ -10,9 +11,9 @@
 #include "startup/appstate.h"
 #include "startup/pricetables.h"
 #include "storefixture.h"
-#include "workspace/configpanel.h"
 #include "workspace/treekeys.h"
-#include "workspace/workspacetree.h"
+#include "workspace/ui/configpanel.h"
+#include "workspace/ui/workspacetree.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -81,11 +82,13 @@ protected:
         ASSERT_TRUE(store.load(storeLists, {}, state, &error)) << error.toStdString();
         FrmMainServices services;
         const auto command = [this](const char *name) {
-            return [this, name] {
+            return [this, name]() -> platform::Result<void> {
                 calls << QLatin1String(name);
                 shownTab = window->tbsInfo()->currentIndex();
                 if (failingCommand == QLatin1String(name))
-                    throw std::runtime_error("Out of memory");
+                    return platform::makeError(
+                        platform::Error::Code::Failed, QStringLiteral("Out of memory"));
+                return {};
             };
         };
         services.mpActivate = command("MPActivate");
@@ -94,7 +97,7 @@ protected:
         services.showPartsDialog = command("frmStock");
         services.showOptions = command("frmOptions");
         services.workArea = [this] { return workArea; };
-        window = std::make_unique<frmMain>(state, std::move(services));
+        window = std::make_unique<frmMain>(state, model, std::move(services));
         if (withPanel) {
             panel = new ConfigPanel(*window, state);
             window->setConfigPanel(panel);
@@ -140,7 +143,7 @@ protected:
     std::set<QString> recorded() const
     {
         std::set<QString> codes;
-        for (const auto &row : state.gaListes)
+        for (const auto &row : model.gaListes)
             if (!row[0].isEmpty())
                 codes.insert(row[0]);
         return codes;
@@ -160,7 +163,7 @@ protected:
     void preTick(std::initializer_list<const char *> codes)
     {
         for (const char *code : codes)
-            state.gaListes[std::size_t(positionOf(code))][0] = QLatin1String(code);
+            model.gaListes[std::size_t(positionOf(code))][0] = QLatin1String(code);
         window->SetupCat();
         window->SetupList();
     }
@@ -172,6 +175,7 @@ protected:
     }
 
     startup::AppState state;
+    workspace::WorkspaceModel model;
     ProbePrompter prompter;
     storefixture::Store store;
     std::unique_ptr<frmMain> window;
@@ -219,11 +223,11 @@ TEST_F(Strip, EachButtonRunsItsCommandOnReleaseWithThePressedBorderBetween)
 TEST_F(Strip, APressWithAnEditPendingOnlySettlesTheEdit)
 {
     load();
-    window->lngChange = 1;
+    window->model().setLngChange(1);
     prompter.script.expectMessage(Answer::No); // revert
     press(3);
     EXPECT_EQ(prompter.script.texts(), QStringList { state.str(61) });
-    EXPECT_EQ(window->lngChange, 0);
+    EXPECT_EQ(window->model().lngChange(), 0);
     EXPECT_EQ(border(3), QFrame::NoFrame) << "no pressed look";
     EXPECT_TRUE(calls.isEmpty());
     // A release that still reaches the button runs its command, as any release does.
@@ -233,11 +237,11 @@ TEST_F(Strip, APressWithAnEditPendingOnlySettlesTheEdit)
     // Batch activations pending: the same question, and again nothing runs on the press.
     prompter.script.clear();
     calls.clear();
-    window->lngChange = 3;
+    window->model().setLngChange(3);
     prompter.script.expectMessage(Answer::Yes);
     press(1);
     EXPECT_EQ(prompter.script.texts(), QStringList { state.str(61) });
-    EXPECT_EQ(window->lngChange, 0);
+    EXPECT_EQ(window->model().lngChange(), 0);
     EXPECT_TRUE(calls.isEmpty());
 }
 
@@ -308,7 +312,7 @@ TEST_F(Strip, SelectionByNameTicksTheListsOfTheShownTreeWhoseNameHoldsTheAnswer)
     load();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        for (auto &row : state.gaListes)
+        for (auto &row : model.gaListes)
             row[0].clear();
         preTick({ "105", "106" });
         window->tbsList()->setCurrentIndex(c.tree);

@@ -1,11 +1,14 @@
 // The main window driven through its real widgets, offscreen, over a small store written for each
 // test: the trees and their states, the tick protocol, the catalogue marking, the captions, the life
 // cycle and the pane layout.
-#include "workspace/frmmain.h"
+#include "workspace/ui/frmmain.h"
+#include "workspace/workspacemodel.h"
 
 #include "workspace/liststate.h"
+#include "workspace/ui/colours.h"
 
 #include "dbase/recordset.h"
+#include "platform/wait.h"
 #include "scriptedprompter.h"
 #include "startup/appstate.h"
 #include "startup/pricetables.h"
@@ -13,7 +16,7 @@
 #include "storefixture.h"
 #include "workspace/panelayout.h"
 #include "workspace/treekeys.h"
-#include "workspace/workspacetree.h"
+#include "workspace/ui/workspacetree.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -59,22 +62,34 @@ protected:
     void makeWindow()
     {
         FrmMainServices services;
-        services.setupEnv = [this] {
+        services.setupEnv = [this]() -> platform::Result<void> {
             calls << QStringLiteral("SetupEnv");
             if (failSetupEnv)
-                throw std::runtime_error("Disk not ready");
+                return platform::makeError(platform::Error::Code::Failed, QStringLiteral("Disk not ready"));
+            return {};
         };
-        services.setupBulletin = [this] { calls << QStringLiteral("SetupBulletin"); };
-        services.saveSettings = [this] {
+        services.setupBulletin = [this]() -> platform::Result<void> {
+            calls << QStringLiteral("SetupBulletin");
+            return {};
+        };
+        services.saveSettings = [this]() -> platform::Result<void> {
             calls << QStringLiteral("SaveSettings");
             if (failSaveSettings)
-                throw std::runtime_error("Permission denied");
+                return platform::makeError(platform::Error::Code::Io, QStringLiteral("Permission denied"));
+            return {};
         };
-        services.closeData = [this] { calls << QStringLiteral("CloseData"); };
+        services.closeData = [this]() -> platform::Result<void> {
+            calls << QStringLiteral("CloseData");
+            return {};
+        };
         services.fullConversion = [this] { calls << QStringLiteral("Convert"); };
         services.endProgram = [this] { calls << QStringLiteral("End"); };
+        services.closeSocket = [this] {
+            if (closeSocket)
+                closeSocket();
+        };
         services.workArea = [this] { return workArea; };
-        window = std::make_unique<frmMain>(state, std::move(services));
+        window = std::make_unique<frmMain>(state, model, std::move(services));
     }
 
     // Rebuilds the trees, as every change does.
@@ -122,6 +137,7 @@ protected:
     }
 
     startup::AppState state;
+    workspace::WorkspaceModel model;
     testsupport::ScriptedPrompter prompter;
     storefixture::Store store;
     std::unique_ptr<frmMain> window;
@@ -129,6 +145,7 @@ protected:
     QRect workArea { 0, 0, 1000, 600 };
     bool failSetupEnv = false;
     bool failSaveSettings = false;
+    std::function<void()> closeSocket; // the transfer's close of its socket, when the test has one
 };
 
 // ---- States, colours and keys ----
@@ -172,7 +189,7 @@ TEST_F(MainWindow, ListsShowInTheTreesOfTheirStateInTheirColours)
         lists.push_back(list);
     }
     // Rows of lists that are not activated keep both columns as they were.
-    state.gaListes.assign(lists.size() + 1, { QString(), QStringLiteral("x") });
+    model.gaListes.assign(lists.size() + 1, { QString(), QStringLiteral("x") });
     load(lists, { { "7", "Catalogue", true, today, today } });
 
     for (int position = 0; position < int(std::size(cases)); ++position) {
@@ -188,9 +205,9 @@ TEST_F(MainWindow, ListsShowInTheTreesOfTheirStateInTheirColours)
             EXPECT_EQ(node->icon(0).isNull(), tree == 3) << "the sheet picture on activated lists only";
             EXPECT_FALSE(WorkspaceTree::ticked(node));
         }
-        EXPECT_EQ(state.gaListes[std::size_t(position)][1], QLatin1String(c.column1));
+        EXPECT_EQ(model.gaListes[std::size_t(position)][1], QLatin1String(c.column1));
     }
-    EXPECT_EQ(state.gaListes.size(), std::size(cases) + 1);
+    EXPECT_EQ(model.gaListes.size(), std::size(cases) + 1);
     // Six activated lists hang under catalogue 7; the two others do not.
     EXPECT_EQ(catalogueNode("7")->childCount(), 6);
     // The node text in three columns for the fixed-pitch font.
@@ -229,7 +246,7 @@ TEST_F(MainWindow, CatnoWalksHangLeavesUnderTheirCatalogues)
     EXPECT_FALSE(twelve->icon(0).isNull());
     EXPECT_EQ(WorkspaceTree::colour(catalogueNode("123")), 0x800002u);
     EXPECT_TRUE(catalogueNode("123")->icon(0).isNull());
-    EXPECT_EQ(window->lngCatChecked, 1);
+    EXPECT_EQ(window->model().lngCatChecked(), 1);
     // The text: DESC to 34, the group code to 5, then the matrix.
     EXPECT_EQ(listNode(0, 0)->text(0),
         QStringLiteral("A") + QString(33, QLatin1Char(' ')) + QStringLiteral("AB   MAT"));
@@ -245,7 +262,7 @@ TEST_F(MainWindow, CatnoNamingACatalogueWithoutNodeRunsTheFullConversion)
         load({ { "A", "100", true, today, today, "", "", QLatin1String(catno) } },
             { { "9", "Neuf", false, today, QDate() }, { "4", "Quatre", true, today, QDate() } });
         EXPECT_EQ(calls.filter(QStringLiteral("Convert")).size(), 1);
-        EXPECT_EQ(window->lngCatChecked, 0) << "the rebuild stops before the marking";
+        EXPECT_EQ(window->model().lngCatChecked(), 0) << "the rebuild stops before the marking";
         EXPECT_TRUE(prompter.asked().empty());
     }
 }
@@ -273,7 +290,7 @@ TEST_F(MainWindow, AClosedCatalogueRecordsetIsReportedAndTheRebuildGoesOn)
     prompter.expectMessage(Answer::Ok);
     window->MPCatalist();
     EXPECT_TRUE(prompter.asked().back().text.startsWith(QStringLiteral("errCatalist:3704 ")));
-    EXPECT_EQ(window->lngCatChecked, 0);
+    EXPECT_EQ(window->model().lngCatChecked(), 0);
 }
 
 TEST_F(MainWindow, KeysPast999StayDistinctAndLoadTheirList)
@@ -283,7 +300,7 @@ TEST_F(MainWindow, KeysPast999StayDistinctAndLoadTheirList)
         lists.push_back({ QStringLiteral("Liste %1").arg(i, 4, 10, QLatin1Char('0')), QString::number(i),
             true, today, today, QStringLiteral("G%1").arg(i % 10), QString(), QStringLiteral("1;") });
     load(lists, { { "1", "Un", true, today, today } });
-    EXPECT_EQ(window->glListCount, 1002);
+    EXPECT_EQ(window->model().glListCount(), 1002);
     struct Case
     {
         int position;
@@ -298,12 +315,12 @@ TEST_F(MainWindow, KeysPast999StayDistinctAndLoadTheirList)
         EXPECT_EQ(WorkspaceTree::key(node), QLatin1String(c.key));
         EXPECT_EQ(WorkspaceTree::key(catalogueNode("1")->child(c.position)), QLatin1String(c.leaf));
         window->NodeClick(0, node);
-        EXPECT_EQ(window->glListPos, c.position);
+        EXPECT_EQ(window->model().glListPos(), c.position);
         EXPECT_EQ(window->lblConfig1()->text(),
             QStringLiteral("Liste %1").arg(c.position, 4, 10, QLatin1Char('0')));
         // The leaf names the same list.
         window->NodeClick(0, catalogueNode("1")->child(c.position));
-        EXPECT_EQ(window->glListPos, c.position);
+        EXPECT_EQ(window->model().glListPos(), c.position);
     }
 }
 
@@ -320,7 +337,7 @@ TEST_F(MainWindow, OnlyTheClerksTicksReachTheSelectionTable)
     QTreeWidgetItem *toUpdate = listNode(1, 1);
     clickBox(window->tvwList(1), toUpdate);
     EXPECT_TRUE(WorkspaceTree::ticked(toUpdate));
-    EXPECT_EQ(state.gaListes[1][0], QStringLiteral("101"));
+    EXPECT_EQ(model.gaListes[1][0], QStringLiteral("101"));
     EXPECT_FALSE(WorkspaceTree::ticked(listNode(0, 1)));
     rebuild();
     EXPECT_TRUE(WorkspaceTree::ticked(listNode(0, 1)));
@@ -328,29 +345,29 @@ TEST_F(MainWindow, OnlyTheClerksTicksReachTheSelectionTable)
 
     // The code's ticks (selection by name, the rebuild) leave the table alone.
     window->tvwList(1)->setTicked(listNode(1, 1), false);
-    EXPECT_EQ(state.gaListes[1][0], QStringLiteral("101"));
+    EXPECT_EQ(model.gaListes[1][0], QStringLiteral("101"));
     window->tbsList()->setCurrentIndex(0);
     window->tvwList(0)->setTicked(listNode(0, 2), true);
-    EXPECT_TRUE(state.gaListes[2][0].isEmpty());
+    EXPECT_TRUE(model.gaListes[2][0].isEmpty());
 
     // Unticking by the clerk empties the row.
     clickBox(window->tvwList(0), listNode(0, 1));
     EXPECT_FALSE(WorkspaceTree::ticked(listNode(0, 1)));
-    EXPECT_TRUE(state.gaListes[1][0].isEmpty());
+    EXPECT_TRUE(model.gaListes[1][0].isEmpty());
 
     // Space toggles the selected node's box and records it; a click on the text ticks nothing but
     // selects the node and loads its list.
     clickText(window->tvwList(0), listNode(0, 0));
     EXPECT_FALSE(WorkspaceTree::ticked(listNode(0, 0)));
-    EXPECT_TRUE(state.gaListes[0][0].isEmpty());
-    EXPECT_EQ(window->glListPos, 0);
+    EXPECT_TRUE(model.gaListes[0][0].isEmpty());
+    EXPECT_EQ(window->model().glListPos(), 0);
     EXPECT_EQ(window->lblConfig1()->text(), QStringLiteral("A current"));
     QTest::keyClick(window->tvwList(0), Qt::Key_Space);
     EXPECT_TRUE(WorkspaceTree::ticked(listNode(0, 0)));
-    EXPECT_EQ(state.gaListes[0][0], QStringLiteral("100"));
+    EXPECT_EQ(model.gaListes[0][0], QStringLiteral("100"));
     // An arrow key moves the selection and loads the list it reaches.
     QTest::keyClick(window->tvwList(0), Qt::Key_Down);
-    EXPECT_EQ(window->glListPos, 1);
+    EXPECT_EQ(window->model().glListPos(), 1);
     EXPECT_TRUE(prompter.asked().empty());
 }
 
@@ -361,18 +378,18 @@ TEST_F(MainWindow, RebuildKeepsTheSelectionAndForgetsAnIndexPastTheTree)
     showWindow();
     clickText(window->tvwList(0), listNode(0, 1));
     rebuild();
-    EXPECT_EQ(window->lngSelList, 2);
+    EXPECT_EQ(window->model().lngSelList(), 2);
     EXPECT_EQ(window->tvwList(0)->currentItem(), listNode(0, 1));
-    EXPECT_EQ(window->glListPos, 1);
+    EXPECT_EQ(window->model().glListPos(), 1);
     // A kept catalogue selection is restored by every rebuild, with its click.
-    window->lngSelCat = 1;
+    window->model().setLngSelCat(1);
     window->lblMenu(4)->clear();
     rebuild();
     EXPECT_EQ(window->tvwCat(0)->currentItem(), window->tvwCat(0)->node(1));
     EXPECT_EQ(window->lblMenu(4)->text(), QStringLiteral("Associer"));
-    window->lngSelCat = 0;
+    window->model().setLngSelCat(0);
     // The store loses a list: the kept index is past the rebuilt tree; nothing is selected, no box.
-    window->lngSelList = 5;
+    window->model().setLngSelList(5);
     window->tvwList(0)->clearSelection();
     rebuild();
     EXPECT_EQ(window->tvwList(0)->selectedItems().size(), 0);
@@ -401,7 +418,7 @@ TEST_F(MainWindow, NodeClickSetsTheHeadingsAndTheCostLevel)
     window->NodeClick(3, listNode(3, 2));
     EXPECT_EQ(window->lblConfig1()->text(), QStringLiteral("Cette liste n'est pas configurée."));
     window->NodeClick(0, nullptr); // no node: nothing
-    EXPECT_EQ(window->glListPos, 2);
+    EXPECT_EQ(window->model().glListPos(), 2);
     EXPECT_TRUE(prompter.asked().empty());
 }
 
@@ -411,23 +428,23 @@ TEST_F(MainWindow, TabsSwitchTreesAndTheActivateCaption)
         { { "1", "Un", true }, { "2", "Deux", false } });
     showWindow();
     window->tbsList()->setCurrentIndex(3);
-    EXPECT_EQ(window->intListTab, 3);
+    EXPECT_EQ(window->model().intListTab(), 3);
     EXPECT_TRUE(window->tvwList(3)->isVisible());
     EXPECT_FALSE(window->tvwList(0)->isVisible());
     EXPECT_EQ(window->lblMenu(1)->text(), QStringLiteral("Activer"));
     EXPECT_TRUE(window->picMenu(4)->isHidden());
-    EXPECT_EQ(window->strActiveTree, QStringLiteral("tvwList"));
+    EXPECT_EQ(window->model().strActiveTree(), QStringLiteral("tvwList"));
     window->tbsList()->setCurrentIndex(0);
     EXPECT_EQ(window->lblMenu(1)->text(), QStringLiteral("Désactiver"));
     EXPECT_FALSE(window->picMenu(4)->isHidden());
 
     window->tbsCat()->setCurrentIndex(1);
-    EXPECT_EQ(window->intCatTab, 1);
+    EXPECT_EQ(window->model().intCatTab(), 1);
     EXPECT_TRUE(window->tvwCat(1)->isVisible());
-    EXPECT_EQ(window->strActiveTree, QStringLiteral("tvwCat"));
+    EXPECT_EQ(window->model().strActiveTree(), QStringLiteral("tvwCat"));
     rebuild(); // a rebuild shows the activated catalogues again
     EXPECT_EQ(window->tbsCat()->currentIndex(), 0);
-    EXPECT_EQ(window->intCatTab, 0);
+    EXPECT_EQ(window->model().intCatTab(), 0);
     EXPECT_TRUE(window->tvwCat(0)->isVisible());
     EXPECT_FALSE(window->tvwCat(1)->isVisible());
 }
@@ -444,7 +461,7 @@ TEST_F(MainWindow, CatalogueMarkingAndTheClerksTicks)
             { "5", "E not activated, to update", false, today, none },
             { "6", "F UTILISER empty", std::nullopt, today, none },
             { "", "G no code", true, today, today } });
-    EXPECT_EQ(window->lngCatChecked, 2);
+    EXPECT_EQ(window->model().lngCatChecked(), 2);
     for (const char *code : { "1", "2" }) {
         EXPECT_TRUE(WorkspaceTree::ticked(catalogueNode(code))) << code;
         EXPECT_EQ(WorkspaceTree::colour(catalogueNode(code)), 0x4040A0u) << code;
@@ -463,16 +480,16 @@ TEST_F(MainWindow, CatalogueMarkingAndTheClerksTicks)
     showWindow();
     WorkspaceTree *cats = window->tvwCat(0);
     clickBox(cats, catalogueNode("2")); // the clerk unticks one
-    EXPECT_EQ(window->lngCatChecked, 1);
+    EXPECT_EQ(window->model().lngCatChecked(), 1);
     cats->expandItem(catalogueNode("1"));
     clickBox(cats, catalogueNode("1")->child(0)); // a list leaf counts too
-    EXPECT_EQ(window->lngCatChecked, 2);
+    EXPECT_EQ(window->model().lngCatChecked(), 2);
     window->tbsCat()->setCurrentIndex(1);
     QTreeWidgetItem *inactive = window->tvwCat(1)->topLevelItem(0);
     clickBox(window->tvwCat(1), inactive);
-    EXPECT_EQ(window->lngCatChecked, 3);
+    EXPECT_EQ(window->model().lngCatChecked(), 3);
     rebuild();
-    EXPECT_EQ(window->lngCatChecked, 2) << "a rebuild counts the catalogues to update again";
+    EXPECT_EQ(window->model().lngCatChecked(), 2) << "a rebuild counts the catalogues to update again";
 }
 
 TEST_F(MainWindow, MarkingStopsAtACatalogueToUpdateWithoutNode)
@@ -484,7 +501,7 @@ TEST_F(MainWindow, MarkingStopsAtACatalogueToUpdateWithoutNode)
         { { "", "A no code", true, today, QDate() }, { "1", "B to update", true, today, QDate() } });
     ASSERT_EQ(prompter.asked().size(), 1u);
     EXPECT_TRUE(prompter.asked()[0].text.startsWith(QStringLiteral("errCatalist:35601 ")));
-    EXPECT_EQ(window->lngCatChecked, 0);
+    EXPECT_EQ(window->model().lngCatChecked(), 0);
     EXPECT_FALSE(WorkspaceTree::ticked(catalogueNode("1")));
 }
 
@@ -506,8 +523,8 @@ TEST_F(MainWindow, CatalogueClickSwitchesTheAssociateButtonAndExpandShowsTheOpen
     clickText(cats, one->child(0));
     EXPECT_EQ(window->lblMenu(4)->text(), QStringLiteral("Dissocier"));
     EXPECT_TRUE(window->picMenu(5)->isHidden());
-    EXPECT_EQ(window->glListPos, 0) << "the leaf loads its list";
-    EXPECT_EQ(window->strActiveTree, QStringLiteral("tvwCat"));
+    EXPECT_EQ(window->model().glListPos(), 0) << "the leaf loads its list";
+    EXPECT_EQ(window->model().strActiveTree(), QStringLiteral("tvwCat"));
     clickText(cats, catalogueNode("2"));
     EXPECT_EQ(window->lblMenu(4)->text(), QStringLiteral("Associer"));
     EXPECT_FALSE(window->picMenu(5)->isHidden());
@@ -578,7 +595,7 @@ TEST_F(MainWindow, LoadRunsItsStepsInOrder)
         EXPECT_TRUE(window->picMenu(i)->isEnabled());
         EXPECT_EQ(window->picMenu(i)->cursor().shape(), Qt::BitmapCursor) << "the strip's own hand";
     }
-    EXPECT_EQ(window->lngChange, 0);
+    EXPECT_EQ(window->model().lngChange(), 0);
     EXPECT_FALSE(state.gbClosing);
 }
 
@@ -590,6 +607,9 @@ TEST_F(MainWindow, UpdateModeLocksTheStripAndTheChoicesAndLeavesTheTreesEmpty)
     for (int i = 0; i < 6; ++i) {
         auto *choice = new QCheckBox(window->downloadTab());
         choice->setObjectName(QStringLiteral("chkMAJ(%1)").arg(i));
+        // The download tab follows the model's download choices.
+        QObject::connect(
+            &model, &WorkspaceModel::downloadChoicesEnabledChanged, choice, &QWidget::setEnabled);
         choices.push_back(choice);
     }
     auto *cmdOK = new QPushButton(window->downloadTab());
@@ -636,10 +656,12 @@ TEST_F(MainWindow, CloseIsRefusedDuringATransferAndAsksToQuitOtherwise)
     calls.clear();
 
     cmdOK->setText(state.str(116)); // "Arrêter": a transfer runs
+    model.setTransferRunning(true);
     EXPECT_TRUE(window->Form_QueryUnload());
     EXPECT_TRUE(prompter.asked().empty()) << "refused silently";
 
     cmdOK->setText(state.str(96));
+    model.setTransferRunning(false);
     prompter.expectMessage(Answer::No);
     EXPECT_FALSE(window->requestClose());
     ASSERT_EQ(prompter.asked().size(), 1u);
@@ -655,12 +677,12 @@ TEST_F(MainWindow, CloseIsRefusedDuringATransferAndAsksToQuitOtherwise)
     // the edit already settled.
     prompter.clear();
     calls.clear();
-    window->lngChange = 1;
+    window->model().setLngChange(1);
     prompter.expectMessage(Answer::No); // revert
     prompter.expectMessage(Answer::No); // stay
     EXPECT_FALSE(window->requestClose());
     EXPECT_EQ(prompter.texts(), (QStringList { state.str(61), state.str(35) }));
-    EXPECT_EQ(window->lngChange, 0);
+    EXPECT_EQ(window->model().lngChange(), 0);
     EXPECT_TRUE(calls.isEmpty());
 
     // The program closing itself asks nothing.
@@ -690,6 +712,16 @@ TEST_F(MainWindow, UnloadWaitsForTheSocketToClose)
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     auto *socket = new QTcpSocket(window.get());
     socket->setObjectName(QStringLiteral("wsckEnvoi"));
+    // The transfer's close: the socket is closed and waited for in the event loop.
+    closeSocket = [socket] {
+        socket->close();
+        while (socket->state() != QAbstractSocket::UnconnectedState) {
+            platform::SignalWait wait;
+            wait.on(socket, &QAbstractSocket::stateChanged);
+            if (wait.exec() == platform::SignalWait::Outcome::Interrupted)
+                break;
+        }
+    };
     socket->connectToHost(QHostAddress::LocalHost, server.serverPort());
     ASSERT_TRUE(socket->waitForConnected(5000));
     socket->write(QByteArray(64 * 1024, 'x')); // pending data keeps it closing for a while

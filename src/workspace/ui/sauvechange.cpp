@@ -1,21 +1,18 @@
-#include "workspace/frmmain.h"
+#include "workspace/ui/frmmain.h"
 
 #include "dbase/recordset.h"
+#include "platform/errornumbers.h"
 #include "platform/prompter.h"
 #include "startup/appstate.h"
-#include "startup/modmain.h"
 #include "startup/pricetables.h"
-#include "workspace/configpanel.h"
-#include "workspace/workspacetree.h"
+#include "workspace/ui/configpanel.h"
+#include "workspace/ui/workspacetree.h"
+#include "workspace/workspacemodel.h"
 
 #include <QApplication>
 #include <QLineEdit>
 
 namespace workspace {
-
-namespace {
-
-} // namespace
 
 // Save or revert of the pending edit. The question is asked whatever lngMode says (F5 asks with
 // nothing pending); whatever the answer, lngChange ends at 0 and both trees are rebuilt, which binds
@@ -26,7 +23,7 @@ bool frmMain::SauveChange(qint32 lngMode)
         const QString contact = m_state.gvContact.isEmpty() ? m_state.str(34) : m_state.gvContact;
         if (m_state.prompter)
             m_state.prompter->message(QStringLiteral("ErrSauveChange: %1 %2\n%3")
-                                          .arg(startup::errorNumber(error))
+                                          .arg(platform::errorNumber(error))
                                           .arg(error.message, contact),
                 m_state.str(0), platform::Prompter::Buttons::Ok);
         unsetCursor();
@@ -46,7 +43,7 @@ bool frmMain::SauveChange(qint32 lngMode)
 
     // The control the clerk was in when the step began.
     QWidget *activeControl = QApplication::focusWidget();
-    WorkspaceTree *tree = tvwList(intListTab);
+    WorkspaceTree *tree = tvwList(m_model.intListTab());
     tree->setEnabled(false);
     setCursor(Qt::WaitCursor);
 
@@ -64,7 +61,7 @@ bool frmMain::SauveChange(qint32 lngMode)
                 m_configPanel->revertControl(activeControl);
         }
         result = false;
-        for (auto &row : m_state.gaListes)
+        for (auto &row : m_model.gaListes)
             row[0].clear();
     } else if (lngMode == 1) {
         if (!rs) {
@@ -114,11 +111,11 @@ bool frmMain::SauveChange(qint32 lngMode)
         }
     }
 
-    lngChange = 0;
+    m_model.setLngChange(0);
     SetupCat();
     SetupList();
     unsetCursor();
-    tree = tvwList(intListTab);
+    tree = tvwList(m_model.intListTab());
     tree->setEnabled(true);
     tree->setFocus();
     return result;

@@ -1,6 +1,7 @@
-#include "workspace/workspacetree.h"
+#include "workspace/ui/workspacetree.h"
 
 #include "workspace/liststate.h"
+#include "workspace/ui/colours.h"
 
 #include <QFontDatabase>
 #include <QKeyEvent>

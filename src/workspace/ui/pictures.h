@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QPixmap>
 
 namespace workspace {
@@ -11,6 +12,8 @@ namespace workspace {
 // catalogue), 3 a table sheet (a price list). Any other number gives a null pixmap.
 enum class TreePicture { ClosedBook = 1, OpenBook = 2, TableSheet = 3 };
 QPixmap treePicture(TreePicture picture);
+// The picture as the icon of a tree node, made once.
+QIcon treeIcon(TreePicture picture);
 // The same picture before its mask is applied: magenta where it is transparent.
 QImage treePictureImage(TreePicture picture);
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/result.h"
 #include "workspace/panelayout.h"
+#include "workspace/ui/buttonstrip.h"
 
 #include <QRect>
 #include <QString>
@@ -11,69 +13,79 @@
 #include <vector>
 
 class QLabel;
-class QScrollArea;
 class QTabWidget;
 class QTreeWidgetItem;
 
 namespace startup {
 struct AppState;
 }
-namespace platform {
-struct Error;
-}
 
 namespace workspace {
 
+class CatalogueTreesPane;
 class ConfigPanel;
+class InformationTabs;
+class ListTreesPane;
+class WorkspaceModel;
 class WorkspaceTree;
 struct CatalogueRecord;
+struct ListRecord;
+struct ListTreePlan;
 
 // What the main window calls on other subsystems. Each has a harmless default, so the window runs
 // (and is tested) before its neighbours exist.
+//
+// A hook that can fail returns the error; the window shows it with the procedure's name.
 struct FrmMainServices
 {
-    std::function<void()> setupEnv; // reads the local data versions into the download choices
-    std::function<void()> setupBulletin; // loads the advertisers' bulletins
-    std::function<void()> saveSettings; // writes the nine settings (at unload)
-    std::function<void()> closeData; // closes the shared recordsets and connections (at unload)
+    using Step = std::function<platform::Result<void>()>;
+
+    Step setupEnv; // reads the local data versions into the download choices
+    Step setupBulletin; // loads the advertisers' bulletins
+    Step saveSettings; // writes the nine settings (at unload)
+    Step closeData; // closes the shared recordsets and connections (at unload)
     // The full table conversion; it announces itself, rewrites PRIXLIST and ends the program.
     std::function<void()> fullConversion;
     // Ends the program at once (a failed unload, an operation on a closed price-list recordset).
     std::function<void()> endProgram;
     // The desktop work area in pixels; the default asks the window's screen.
     std::function<QRect()> workArea;
-    // Closes the transfer socket wsckEnvoi and returns once it reports closed, processing events
-    // meanwhile. The default closes a QAbstractSocket child named "wsckEnvoi", when there is one.
+    // Closes the transfer socket wsckEnvoi and returns once it reports closed, blocking in the event
+    // loop meanwhile. Unset while there is no transfer.
     std::function<void()> closeSocket;
 
     // The commands of the button strip that live in other subsystems. Each runs to its end before
     // the strip gives the focus back to the visible list tree.
-    std::function<void()> mpActivate; // picMenu(1): activates the ticked lists
-    std::function<void()> mpDesactivate; // picMenu(4): deactivates the ticked lists or catalogues
-    std::function<void()> menuAssocier; // picMenu(5) and picMenu(6): associate or dissociate
-    std::function<void()> showPartsDialog; // picMenu(2): the part-number change dialog, modal
-    std::function<void()> showOptions; // picMenu(3): the options dialog, modal
+    Step mpActivate; // picMenu(1): activates the ticked lists
+    Step mpDesactivate; // picMenu(4): deactivates the ticked lists or catalogues
+    Step menuAssocier; // picMenu(5) and picMenu(6): associate or dissociate
+    Step showPartsDialog; // picMenu(2): the part-number change dialog, modal
+    Step showOptions; // picMenu(3): the options dialog, modal
 };
 
 // The program's working window: the button strip Picture1, the price-list trees (pane 0), the
 // catalogue trees (pane 1), the information area tbsInfo (pane 2) and the two splitter bars.
 // It lives inside the frame window from the start-up sequence until the program ends.
 //
-// Controls carry their program names as objectName; an element of a control array is "name(index)"
-// ("tvwList(2)", "picMenu(5)", "lblMenu(4)", "picSplitter(1)", "picForm(0)"). Label() finds the
-// controls of its caption table by these names anywhere under the window, so the panels of other
-// subsystems (configuration panel, download tab, parts search) get their captions at load as long as
-// they are in place before Form_Load().
+// It is made of the button strip, the list-trees pane, the catalogue-trees pane and the information
+// tabs; the state it shares with the panels, the actions and the transfer is the WorkspaceModel.
 //
-// Life cycle: construct, put the panels in (setConfigPanel, partsTab(), downloadTab()), Form_Load(),
-// show. The frame asks Form_QueryUnload() before it closes, then calls Form_Unload(); requestClose()
-// does both.
+// Controls carry their program names as objectName; an element of a control array is "name(index)"
+// ("tvwList(2)", "picMenu(5)", "lblMenu(4)", "picSplitter(1)", "picForm(0)"). Label() gives the
+// controls of its caption table their texts by these names, wherever they sit under the window, so
+// the panels of other subsystems (configuration panel, download tab, parts search) get their
+// captions at load as long as they are in place before Form_Load().
+//
+// Life cycle: construct, put the panels in (setConfigPanel, setPartsList, partsTab(),
+// downloadTab()), Form_Load(), show. The frame asks Form_QueryUnload() before it closes, then calls
+// Form_Unload(); requestClose() does both.
 class frmMain final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmMain)
 public:
-    explicit frmMain(startup::AppState &state, FrmMainServices services = {}, QWidget *parent = nullptr);
+    frmMain(startup::AppState &state, WorkspaceModel &model, FrmMainServices services = {},
+        QWidget *parent = nullptr);
     ~frmMain() override;
 
     // ---- Life cycle ----
@@ -126,35 +138,33 @@ public:
     void picMenu_MouseUp(int Index);
     // Ticks every list of the visible list tree whose description holds the text the clerk types
     // (upper-cased; "*" ticks them all, nothing unticks them all), recording the ticks in gaListes.
-    void MenuSelectByName();
+    platform::Result<void> MenuSelectByName();
 
-    // ---- Shared fields (read and written by the panel, activation and the transfer) ----
-    qint32 lngChange = 0; // pending edit: 0 none, 1 the current list edited, 3 activations
-    QString strActiveTree; // "tvwList" or "tvwCat": the kind of tree that last got the focus
-    qint32 intListTab = 0; // the list tree shown, 0 to 3
-    qint32 intCatTab = 0; // the catalogue tree shown, 0 or 1
-    qint32 lngCatChecked = 0; // ticked catalogue-tree nodes
-    qint32 lngSelList = 0; // 1-based node of the shown list tree a rebuild re-selects; 0 none
-    qint32 lngSelCat = 0; // 1-based node of tvwCat(0) a rebuild re-selects; 0 none
-    qint32 glListCount = 0; // price lists at the last rebuild
-    qint32 glListPos = 0; // the list position last read from a node key
+    // ---- Shared state (read and written by the panel, the actions and the transfer) ----
+    WorkspaceModel &model() const { return m_model; }
     QTreeWidgetItem *nodX = nullptr; // the node last added or looked up
 
-    // ---- Controls ----
-    WorkspaceTree *tvwList(int index) const { return m_tvwList[std::size_t(index)]; }
-    WorkspaceTree *tvwCat(int index) const { return m_tvwCat[std::size_t(index)]; }
-    QTabWidget *tbsList() const { return m_tbsList; }
-    QTabWidget *tbsCat() const { return m_tbsCat; }
-    QTabWidget *tbsInfo() const { return m_tbsInfo; }
+    // ---- Parts and controls ----
+    ButtonStrip *strip() const { return m_strip; }
+    ListTreesPane *listTrees() const { return m_listTrees; }
+    CatalogueTreesPane *catalogueTrees() const { return m_catalogueTrees; }
+    InformationTabs *informationTabs() const { return m_info; }
+    WorkspaceTree *tvwList(int index) const;
+    WorkspaceTree *tvwCat(int index) const;
+    QTabWidget *tbsList() const;
+    QTabWidget *tbsCat() const;
+    QTabWidget *tbsInfo() const;
     // The pages of the information area, for the panels of other subsystems.
     QWidget *downloadTab() const;
     QWidget *configurationTab() const;
     QWidget *bulletinsTab() const;
     QWidget *partsTab() const;
-    QLabel *lblRecherche() const { return m_lblRecherche; }
-    QLabel *lblConfig1() const { return m_lblConfig1; }
-    QWidget *picMenu(int index) const { return m_picMenu[std::size_t(index)]; }
-    QLabel *lblMenu(int index) const { return m_lblMenu[std::size_t(index)]; }
+    QLabel *lblRecherche() const;
+    QLabel *lblConfig1() const;
+    QWidget *picMenu(int index) const;
+    QLabel *lblMenu(int index) const;
+    // The parts search's result list, sized with the parts page.
+    void setPartsList(QWidget *list);
 
     // ---- Layout ----
     const PaneLayout &paneLayout() const { return m_layout; }
@@ -177,16 +187,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildStrip();
     void buildPanes();
+    void connectParts();
     void Label();
-    void applyCaptions();
-    void queryUnload(bool &cancel);
-    void closeTransferSocket();
     void SetList(bool blnVisible);
-    void runRebuild(const char *procedure, void (frmMain::*rebuild)());
-    void rebuildCatalogues();
-    void rebuildLists();
+    std::vector<ListRecord> readLists();
+    void placeCatalogueLeaves(const ListTreePlan &plan, bool *fullConversion);
+    void selectAgain();
     bool moveToList(QTreeWidgetItem *node);
     void tbsList_Click(int tab);
     void tbsCat_Click(int tab);
@@ -196,37 +203,27 @@ private:
     void tvwCat_NodeCheck(int index, QTreeWidgetItem *node);
     void tvwCat_GotFocus(int index);
     void picForm_Resize(int index);
-    void runStripCommand(int Index);
-    void tickByName();
+    platform::Result<void> runStripCommand(StripButton button);
+    platform::Result<void> tickByName();
     void applyLayout();
     void layoutFromStoredFractions();
     void showError(const QString &text);
     std::vector<CatalogueRecord> readCatalogues(bool *ok);
 
     startup::AppState &m_state;
+    WorkspaceModel &m_model;
     FrmMainServices m_services;
     ConfigPanel *m_configPanel = nullptr;
 
-    QWidget *m_picture1 = nullptr;
-    std::array<QWidget *, 7> m_picMenu {};
-    std::array<QLabel *, 5> m_lblMenu {};
+    ButtonStrip *m_strip = nullptr;
+    ListTreesPane *m_listTrees = nullptr;
+    CatalogueTreesPane *m_catalogueTrees = nullptr;
+    InformationTabs *m_info = nullptr;
     std::array<QWidget *, 3> m_picForm {};
     std::array<QWidget *, 2> m_picSplitter {};
-    QTabWidget *m_tbsList = nullptr;
-    QTabWidget *m_tbsCat = nullptr;
-    QTabWidget *m_tbsInfo = nullptr;
-    std::array<WorkspaceTree *, 4> m_tvwList {};
-    std::array<WorkspaceTree *, 2> m_tvwCat {};
-    QWidget *m_picTvw = nullptr;
-    QLabel *m_lblTvw = nullptr;
-    QLabel *m_lblConfig1 = nullptr;
-    QLabel *m_lblRecherche = nullptr;
-    QWidget *m_partsPanel = nullptr;
-    QScrollArea *m_scrConfig = nullptr; // holds the configuration panel, scrolls when the pane is short
 
     PaneLayout m_layout;
     SplitterDrag m_drag;
-    bool m_blnKeyNav = false;
     int m_shownCatTab = 0;
     bool m_loaded = false;
 };

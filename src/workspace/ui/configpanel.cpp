@@ -1,12 +1,14 @@
-#include "workspace/configpanel.h"
+#include "workspace/ui/configpanel.h"
 
 #include "dbase/recordset.h"
 #include "startup/appstate.h"
 #include "startup/pricetables.h"
 #include "startup/ui/datacombo.h"
+#include "workspace/arrayname.h"
 #include "workspace/fieldtext.h"
-#include "workspace/frmmain.h"
 #include "workspace/keyfilter.h"
+#include "workspace/ui/frmmain.h"
+#include "workspace/workspacemodel.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -22,11 +24,6 @@
 namespace workspace {
 
 namespace {
-
-QString arrayName(const char *name, int index)
-{
-    return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
-}
 
 QLabel *makeLabel(const QString &name, QWidget *parent)
 {
@@ -489,7 +486,7 @@ void ConfigPanel::txtConfig_Change(int Index)
 {
     if (!dataChanged(Index))
         return;
-    m_window.lngChange = 1;
+    m_window.model().setLngChange(1);
     if (dbase::Recordset *rs = prixList())
         (void)rs->setValue(startup::prixlist::Utiliser, true);
 }
@@ -513,7 +510,7 @@ void ConfigPanel::chkCH_Click(int Index)
 {
     if (Index < 0 || Index >= 3 || !m_choiceChanged[std::size_t(Index)])
         return;
-    m_window.lngChange = 1;
+    m_window.model().setLngChange(1);
     if (dbase::Recordset *rs = prixList())
         (void)rs->setValue(startup::prixlist::ChDesc1 + Index, m_chkCH[std::size_t(Index)]->isChecked());
 }
@@ -521,7 +518,7 @@ void ConfigPanel::chkCH_Click(int Index)
 void ConfigPanel::cmbDepart_Change()
 {
     if (m_cmbDepart->dataChanged())
-        m_window.lngChange = 1;
+        m_window.model().setLngChange(1);
 }
 
 void ConfigPanel::optDe_Validate(int Index, bool &Cancel)
@@ -533,7 +530,7 @@ void ConfigPanel::optDe_Validate(int Index, bool &Cancel)
     if (rs->value(startup::prixlist::CoutDe).toDouble() == double(Index + 1))
         return;
     m_optDe[std::size_t(Index)]->setChecked(true);
-    m_window.lngChange = 1;
+    m_window.model().setLngChange(1);
     (void)rs->setValue(startup::prixlist::CoutDe, Index + 1);
 }
 

@@ -1,6 +1,7 @@
-#include "workspace/pictures.h"
+#include "workspace/ui/pictures.h"
 
 #include "workspace/liststate.h"
+#include "workspace/ui/colours.h"
 
 #include <QBitmap>
 #include <QPainter>
@@ -101,6 +102,22 @@ QPixmap treePicture(TreePicture picture)
     QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setMask(pixmap.createMaskFromColor(magenta, Qt::MaskInColor));
     return pixmap;
+}
+
+QIcon treeIcon(TreePicture picture)
+{
+    static const QIcon closedBook(treePicture(TreePicture::ClosedBook));
+    static const QIcon openBook(treePicture(TreePicture::OpenBook));
+    static const QIcon sheet(treePicture(TreePicture::TableSheet));
+    switch (picture) {
+    case TreePicture::ClosedBook:
+        return closedBook;
+    case TreePicture::OpenBook:
+        return openBook;
+    case TreePicture::TableSheet:
+        break;
+    }
+    return sheet;
 }
 
 QPixmap stripPicture(int button, int side)
