@@ -18,9 +18,10 @@ ProgramRunner::~ProgramRunner()
     for (auto &process : m_processes) {
         if (process->state() != QProcess::NotRunning) {
             qCWarning(lcPlatform) << "leaving process" << process->processId() << "running";
-            process->setParent(nullptr);
-            QObject::connect(process.get(), &QProcess::finished, process.get(), &QObject::deleteLater);
-            process.release();
+            // It deletes itself once it ends.
+            QProcess *running = process.release();
+            running->setParent(nullptr);
+            QObject::connect(running, &QProcess::finished, running, &QObject::deleteLater);
         }
     }
 }
