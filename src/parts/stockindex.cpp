@@ -194,9 +194,8 @@ platform::Result<std::vector<IndexEntry>> readEntries(const dbase::FileLock &dbf
         if (chunk.size() != qint64(now) * recordLength)
             return platform::makeError(platform::Error::Code::Io, QStringLiteral("short read of STOCK.DBF"));
         for (quint32 i = 0; i < now; ++i) {
+            // Deleted records keep their keys, as in the store system's own indexes.
             const char *record = chunk.constData() + qint64(i) * recordLength;
-            if (record[0] == '*')
-                continue;
             IndexEntry entry;
             std::memcpy(entry.key.data(), record + stock::partNumberOffset, entry.key.size());
             entry.recordNumber = qint32(done + i + 1);

@@ -10,8 +10,8 @@ class FileLock;
 
 namespace parts {
 
-// Builds the part-number index of a parts file: reads every record of stockDbfPath that is not
-// marked deleted, sorts the part numbers (byte order, then record number) and bulk-loads a B-tree
+// Builds the part-number index of a parts file: reads every record of stockDbfPath, those marked
+// deleted too (the store system's indexes keep them, and its search lists them), sorts the part numbers (byte order, then record number) and bulk-loads a B-tree
 // in the classic index file layout the store system's tools read and update: a 1024-byte header,
 // 1024-byte pages of at most 38 keys, every page but the root at least half full. The index is
 // written under a temporary name, then renamed over ntxPath.

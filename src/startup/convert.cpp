@@ -252,10 +252,20 @@ QString Converter::progressText(int position, int count) const
     return m_state.str(73) + QStringLiteral("...") + QString::number(percent) + QLatin1Char('%');
 }
 
-// The string table has no entry for this one; it reads in the clerk's language all the same.
+// The string table has no entry for these; they read in the clerk's language all the same. Each
+// refusal says its own reason: a catalogue without a usable code (an empty FICHIER would end the
+// list of codes), or codes that would no longer fit.
 QString Converter::skippedAppendText(const QString &list, const QString &catalogue) const
 {
-    const QString text = m_state.giLang >= 2000
+    const bool english = m_state.language() == Language::English;
+    if (!catnoCodeValid(catalogue)) {
+        const QString text = english
+            ? QStringLiteral("List %1: catalogue \"%2\" not added, its FICHIER is no catalogue code.")
+            : QStringLiteral(
+                "Liste %1 : catalogue « %2 » non ajouté, son FICHIER n'est pas un code de catalogue.");
+        return text.arg(list, catalogue);
+    }
+    const QString text = english
         ? QStringLiteral("List %1: catalogue %2 not added, the list's catalogues would pass %3 characters.")
         : QStringLiteral(
             "Liste %1 : catalogue %2 non ajouté, les catalogues de la liste passeraient %3 caractères.");

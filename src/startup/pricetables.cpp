@@ -218,7 +218,15 @@ qsizetype findEntry(const QString &text, const QString &code)
     }
 }
 
-bool validCode(const QString &code)
+
+} // namespace
+
+QString catnoText(const dbase::Value &catno)
+{
+    return catno.isNull() ? QString() : catno.toString();
+}
+
+bool catnoCodeValid(const QString &code)
 {
     if (code.isEmpty())
         return false;
@@ -229,13 +237,6 @@ bool validCode(const QString &code)
     return true;
 }
 
-} // namespace
-
-QString catnoText(const dbase::Value &catno)
-{
-    return catno.isNull() ? QString() : catno.toString();
-}
-
 bool catnoContains(const QString &catno, const QString &code)
 {
     return findEntry(stripped(catno), code) >= 0;
@@ -243,7 +244,7 @@ bool catnoContains(const QString &catno, const QString &code)
 
 platform::Result<QString> catnoAppend(const QString &catno, const QString &code)
 {
-    if (!validCode(code))
+    if (!catnoCodeValid(code))
         return platform::makeError(
             platform::Error::Code::Invalid, QStringLiteral("\"%1\" is no catalogue code").arg(code));
     QString text = stripped(catno);

@@ -121,6 +121,9 @@ QString catnoText(const dbase::Value &catno);
 // search ("12;;7;" holds 7).
 bool catnoContains(const QString &catno, const QString &code);
 
+// A code CATNO can hold: not empty, no ";" and no blank.
+bool catnoCodeValid(const QString &code);
+
 // `catno` with `code` and ";" appended. Refused (Error::Code::Invalid) when the code is empty or
 // holds ";" or a blank, and when the result would pass 254 characters; the caller then keeps the
 // text it had. The caller decides whether a code already present is appended again.

@@ -111,7 +111,7 @@ TEST(PartChanges, ReplacementsRenumberPartsAndTheIndexFollows)
     }
 }
 
-TEST(PartChanges, DeletionsMarkTheRecordsAndLeaveThemOutOfTheIndex)
+TEST(PartChanges, DeletionsMarkTheRecordsAndKeepThemInTheIndex)
 {
     QTemporaryDir dir;
     partstest::copyFixture(QStringLiteral("leaf"), dir.path());
@@ -123,10 +123,27 @@ TEST(PartChanges, DeletionsMarkTheRecordsAndLeaveThemOutOfTheIndex)
     expected[1] = QStringLiteral("*AB12");
     expected[10] = QStringLiteral("*ZZ9");
     EXPECT_EQ(storedNumbers(dir.path()), expected);
+    // The store system's index keeps a deleted record, and its search lists it like any other.
     const QStringList listed = indexedNumbers(dir.path());
-    EXPECT_EQ(listed.size(), 9);
-    EXPECT_FALSE(listed.contains(QStringLiteral("AB12")));
-    EXPECT_FALSE(listed.contains(QStringLiteral("ZZ9")));
+    EXPECT_EQ(listed.size(), 11);
+    EXPECT_TRUE(listed.contains(QStringLiteral("AB12")));
+    EXPECT_TRUE(listed.contains(QStringLiteral("ZZ9")));
+}
+
+// A renumbering rebuilds the index: a part deleted before it must not vanish from the search.
+TEST(PartChanges, ARenumberingKeepsDeletedPartsInTheIndex)
+{
+    QTemporaryDir dir;
+    partstest::copyFixture(QStringLiteral("leaf"), dir.path());
+    writeWorkTable(dir.path(), false, { { "AC1", "" } });
+    ASSERT_TRUE(parts::applyDeletions(dir.path()).ok());
+    writeWorkTable(dir.path(), true, { { "AB12", "AB99" } });
+    const auto applied = parts::applyReplacements(dir.path());
+    ASSERT_TRUE(applied.ok()) << applied.error().message.toStdString();
+    const QStringList listed = indexedNumbers(dir.path());
+    EXPECT_EQ(listed.size(), 11);
+    EXPECT_TRUE(listed.contains(QStringLiteral("AC1"))) << "the deleted part is still listed";
+    EXPECT_TRUE(listed.contains(QStringLiteral("AB99")));
 }
 
 TEST(PartChanges, ARefusedTableOrAHeldFileChangesNothing)

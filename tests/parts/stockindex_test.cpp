@@ -174,11 +174,11 @@ TEST(StockIndex, BulkLoadsABalancedTreeOfEveryLiveRecordInKeyOrder)
         int height = 0;
         const auto entries = walkIndex(partstest::readFile(ntxPath), &height);
         EXPECT_EQ(height, c.height);
-        EXPECT_EQ(entries, expectedEntries(dbf));
+        EXPECT_EQ(entries, expectedEntries(dbf, true));
     }
 }
 
-TEST(StockIndex, LeavesOutDeletedRecordsAndSortsDuplicatesByRecord)
+TEST(StockIndex, KeepsDeletedRecordsAndSortsDuplicatesByRecord)
 {
     QTemporaryDir dir;
     auto parts = partstest::leafParts();
@@ -188,10 +188,8 @@ TEST(StockIndex, LeavesOutDeletedRecordsAndSortsDuplicatesByRecord)
     ASSERT_TRUE(parts::StockFileWriter::write(dbf, parts).ok());
     ASSERT_TRUE(parts::buildStockIndex(dbf, dir.filePath(QStringLiteral("STOCK.NTX"))).ok());
     const auto entries = walkIndex(partstest::readFile(dir.filePath(QStringLiteral("STOCK.NTX"))), nullptr);
-    EXPECT_EQ(entries, expectedEntries(dbf));
-    EXPECT_EQ(entries.size(), parts.size() - 1);
-    for (const Entry &e : entries)
-        EXPECT_NE(e.recordNumber, 2);
+    EXPECT_EQ(entries, expectedEntries(dbf, true));
+    EXPECT_EQ(entries.size(), parts.size()) << "the deleted AB12 keeps its key";
 }
 
 TEST(StockIndex, KeepsTheOldIndexWhenTheDataFileCannotBeRead)
@@ -266,9 +264,9 @@ TEST(StockIndex, AnIndependentReaderListsEveryRecordInKeyOrder)
         ASSERT_TRUE(parts::buildStockIndex(dbf, ntx).ok());
         const auto listed = listWithPerl(ntx);
         ASSERT_TRUE(listed);
-        EXPECT_EQ(*listed, expectedEntries(dbf));
+        EXPECT_EQ(*listed, expectedEntries(dbf, true));
     }
-    // A four-level tree with deleted records left out.
+    // A four-level tree with deleted records in it.
     QTemporaryDir dir;
     const QString dbf = dir.filePath(QStringLiteral("STOCK.DBF"));
     parts::StockFileWriter writer;
@@ -283,7 +281,7 @@ TEST(StockIndex, AnIndependentReaderListsEveryRecordInKeyOrder)
     ASSERT_TRUE(parts::buildStockIndex(dbf, dir.filePath(QStringLiteral("STOCK.NTX"))).ok());
     const auto listed = listWithPerl(dir.filePath(QStringLiteral("STOCK.NTX")));
     ASSERT_TRUE(listed);
-    EXPECT_EQ(*listed, expectedEntries(dbf));
+    EXPECT_EQ(*listed, expectedEntries(dbf, true));
 }
 
 // The fixtures built by insertion come from make-inserted-fixtures.pl (the Perl XBase module

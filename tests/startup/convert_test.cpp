@@ -220,6 +220,34 @@ TEST(ConvertNormal, AnAppendPastTheLimitIsSkippedAndReported)
     EXPECT_EQ(store.prompter.texts().back(), store.state.str(81)) << "the conversion went on";
 }
 
+// Each refusal gives its own reason: a catalogue whose FICHIER is empty is no code to file under
+// (it would end the list of codes), which has nothing to do with the length of the text.
+TEST(ConvertNormal, ACatalogueWithoutACodeIsSkippedForThatReason)
+{
+    struct Case
+    {
+        qint16 language;
+        const char *reason;
+    };
+    const Case cases[] = {
+        { 1000, "Liste L1 : catalogue «  » non ajouté, son FICHIER n'est pas un code de catalogue." },
+        { 2000, "List L1: catalogue \"\" not added, its FICHIER is no catalogue code." },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        Store store({ { "L1", "AB", true } }, { { "", "Sans code", true, { { 1, "AB" } }, {} } });
+        store.state.giLang = c.language;
+        store.openData();
+        store.prompter.expectMessage(Answer::Ok);
+        store.prompter.expectMessage(Answer::Ok);
+
+        EXPECT_TRUE(Convert(store.state, store.host, false));
+        EXPECT_TRUE(store.catnos().value(QStringLiteral("L1")).isEmpty());
+        ASSERT_EQ(store.errorWindows.size(), 1);
+        EXPECT_EQ(store.errorWindows.front(), QStringLiteral("errConvert: \n") + QString::fromUtf8(c.reason));
+    }
+}
+
 TEST(ConvertNormal, RefusedConversionTouchesNothing)
 {
     Store store({ { "L1", "AB", true } }, { { "12", "A", true, { { 1, "AB" } }, {} } });

@@ -363,7 +363,7 @@ TEST(CompanionProgram, ReplacementsRenumberPartsAndABlankNewNumberChangesNothing
     EXPECT_EQ(outcomeOf(store.logLines().value(0)), QStringLiteral("ok: 2 part numbers replaced"));
 }
 
-TEST(CompanionProgram, DeletionsMarkPartsDeletedAndDropThemFromTheIndex)
+TEST(CompanionProgram, DeletionsMarkPartsDeletedAndKeepThemInTheIndex)
 {
     StoreFixture store;
     ASSERT_TRUE(store.valid());
@@ -372,7 +372,8 @@ TEST(CompanionProgram, DeletionsMarkPartsDeletedAndDropThemFromTheIndex)
         { { dbase::Value(QStringLiteral("C3")) }, { dbase::Value(QStringLiteral("AB12  ")) } });
 
     ASSERT_EQ(store.run({ QStringLiteral("3"), QStringLiteral("2") }).exitCode, 0);
-    EXPECT_EQ(indexedNumbers(store.prg()), QStringList { QStringLiteral("KEEP1") });
+    EXPECT_EQ(indexedNumbers(store.prg()),
+        (QStringList { QStringLiteral("AB12"), QStringLiteral("C3"), QStringLiteral("KEEP1") }));
     const QByteArray stock = readFile(store.inPrg(QStringLiteral("STOCK.DBF")));
     const int headerLength = uchar(stock[8]) | uchar(stock[9]) << 8;
     EXPECT_EQ(stock.at(headerLength + 0 * 206), '*');
