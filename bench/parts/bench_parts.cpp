@@ -1,9 +1,9 @@
-// The prefix search through STOCK.NTX against the naive answer, a sequential scan of STOCK.DBF
-// that keeps the matching records, sorts them by part number and lists the first ones, on the same
-// parts file of 1,000,000 parts (generated with its index into a temporary folder). Three searches:
+// The prefix search through STOCK.NTX against the best answer without the index, a sequential scan
+// of STOCK.DBF in large blocks that keeps the first matches in key order in a bounded heap, on the
+// same parts file of 1,000,000 parts (generated with its index into a temporary folder). Three searches:
 // the empty prefix with a budget of 2000, a prefix that about 2000 parts have, a prefix none has.
 // The summary gives the pages each search read against the tree height plus the pages that hold
-// the listed keys, and the scan's time over the search's.
+// the listed keys, and the scan's time over the search's (how many times faster the index is).
 //   bench_parts [--parts=N] [Google Benchmark flags]
 #include "parts/ntxsearch.h"
 #include "parts/partssink.h"
@@ -76,8 +76,10 @@ int g_height = 0;
 std::vector<SearchCase> g_cases;
 std::vector<Outcome> g_outcomes;
 
-// The naive answer: every record read in file order, the matching ones sorted by part number
-// (then record number), the first `budget` turned into lines.
+// The fair peer without an index: STOCK.DBF read once in file order, in large blocks, keeping only
+// the first `budget` matches in key order (part number, then record number) in a bounded heap whose
+// top is the greatest kept; a match is copied only when it goes in. The kept records are then
+// listed in key order.
 int sequentialScan(const QString &directory, const QByteArray &prefix, qint32 budget)
 {
     QFile dbf(QDir(directory).filePath(QStringLiteral("STOCK.DBF")));
@@ -86,42 +88,51 @@ int sequentialScan(const QString &directory, const QByteArray &prefix, qint32 bu
     const QByteArray header = dbf.read(32);
     const int headerLength = uchar(header[8]) | uchar(header[9]) << 8;
     const int recordLength = uchar(header[10]) | uchar(header[11]) << 8;
+    if (budget <= 0 || recordLength <= 0)
+        return 0;
     dbf.seek(headerLength);
     struct Match
     {
         QByteArray record;
         qint64 number;
     };
-    std::vector<Match> matches;
+    constexpr int keyAt = parts::stock::partNumberOffset - 1; // in the record without its flag
+    const auto before = [](const Match &a, const Match &b) {
+        const int c = std::memcmp(
+            a.record.constData() + keyAt, b.record.constData() + keyAt, parts::stock::partNumberLength);
+        return c != 0 ? c < 0 : a.number < b.number;
+    };
+    std::vector<Match> kept; // a max-heap under `before`
+    kept.reserve(size_t(budget));
+    const qint64 blockRecords = std::max<qint64>(1, (4 << 20) / recordLength);
     qint64 recordNumber = 0;
-    const qint64 chunkRecords = 8192;
     while (true) {
-        const QByteArray chunk = dbf.read(chunkRecords * recordLength);
-        const qint64 count = chunk.size() / recordLength;
+        const QByteArray block = dbf.read(blockRecords * recordLength);
+        const qint64 count = block.size() / recordLength;
         if (count == 0)
             break;
         for (qint64 r = 0; r < count; ++r) {
             ++recordNumber;
-            const char *record = chunk.constData() + r * recordLength;
-            if (std::memcmp(
-                    record + parts::stock::partNumberOffset, prefix.constData(), size_t(prefix.size()))
-                == 0)
-                matches.push_back({ QByteArray(record + 1, parts::stock::recordLength - 1), recordNumber });
+            const char *record = block.constData() + r * recordLength;
+            const char *key = record + parts::stock::partNumberOffset;
+            if (std::memcmp(key, prefix.constData(), size_t(prefix.size())) != 0)
+                continue;
+            if (qint32(kept.size()) == budget) {
+                // Later records lose ties, so only a smaller key can displace the greatest kept.
+                if (std::memcmp(key, kept.front().record.constData() + keyAt, parts::stock::partNumberLength)
+                    >= 0)
+                    continue;
+                std::pop_heap(kept.begin(), kept.end(), before);
+                kept.pop_back();
+            }
+            kept.push_back({ QByteArray(record + 1, parts::stock::recordLength - 1), recordNumber });
+            std::push_heap(kept.begin(), kept.end(), before);
         }
     }
-    std::sort(matches.begin(), matches.end(), [](const Match &a, const Match &b) {
-        const int c
-            = std::memcmp(a.record.constData() + 2, b.record.constData() + 2, parts::stock::partNumberLength);
-        return c != 0 ? c < 0 : a.number < b.number;
-    });
-    int lines = 0;
-    for (const Match &match : matches) {
-        if (lines >= budget)
-            break;
+    std::sort_heap(kept.begin(), kept.end(), before);
+    for (const Match &match : kept)
         benchmark::DoNotOptimize(parts::NtxSearch::partLine(match.record));
-        ++lines;
-    }
-    return lines;
+    return int(kept.size());
 }
 
 qint32 int32At(const QByteArray &bytes, qint64 at)

@@ -218,7 +218,6 @@ qsizetype findEntry(const QString &text, const QString &code)
     }
 }
 
-
 } // namespace
 
 QString catnoText(const dbase::Value &catno)
