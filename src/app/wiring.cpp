@@ -112,7 +112,7 @@ void showMainWindow(Program &program)
         startup::CloseData(program.state);
         return {};
     };
-    services.fullConversion = [&program]() { startup::Convert(program.state, true); };
+    services.fullConversion = [&program]() { startup::Convert(program.state, startup::ConvertMode::Full); };
     services.endProgram = [&program]() { endProgram(program); };
 
     program.mainWindow
@@ -173,7 +173,7 @@ int run(QApplication &application)
 
     startup::AppState &state = program.state;
     state.prompter = &program.prompter;
-    program.prompter.setFrench([&state]() { return state.giLang != 2000; });
+    program.prompter.setFrench([&state]() { return state.language() == startup::Language::French; });
     state.driveMap = &program.driveMap;
     state.programRunner = &program.programRunner;
     state.goReg = &program.settings;
@@ -182,7 +182,7 @@ int run(QApplication &application)
 
     startup::StartHooks hooks;
     hooks.convert
-        = [](startup::AppState &state, bool blnConvert) { return startup::Convert(state, blnConvert); };
+        = [](startup::AppState &state, startup::ConvertMode mode) { return startup::Convert(state, mode); };
     hooks.showSplash = &startup::frmSplash::showNew;
     hooks.showMainWindow = [&program](startup::AppState &) { showMainWindow(program); };
 

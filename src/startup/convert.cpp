@@ -521,10 +521,10 @@ bool Converter::normalMode()
 
 } // namespace
 
-bool Convert(AppState &state, ConvertHost &host, bool blnConvert)
+bool Convert(AppState &state, ConvertHost &host, ConvertMode mode)
 {
     Converter converter(state, host);
-    return blnConvert ? converter.fullMode() : converter.normalMode();
+    return mode == ConvertMode::Full ? converter.fullMode() : converter.normalMode();
 }
 
 ConvertHost windowHost(AppState &state)
@@ -543,10 +543,10 @@ ConvertHost windowHost(AppState &state)
     return host;
 }
 
-bool Convert(AppState &state, bool blnConvert)
+bool Convert(AppState &state, ConvertMode mode)
 {
     ConvertHost host = windowHost(state);
-    return Convert(state, host, blnConvert);
+    return Convert(state, host, mode);
 }
 
 } // namespace startup

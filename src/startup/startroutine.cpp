@@ -124,13 +124,14 @@ StartOutcome Main(
     state.giInstal = qint16(MPDetectInstal(state).toInt());
 
     // 12. The price-list table's layout.
-    const auto convert
-        = [&](bool blnConvert) { return hooks.convert ? hooks.convert(state, blnConvert) : !blnConvert; };
+    const auto convert = [&](ConvertMode mode) {
+        return hooks.convert ? hooks.convert(state, mode) : mode == ConvertMode::Normal;
+    };
     bool goOn = true;
     if (commandLine == QLatin1String("Convert"))
-        goOn = convert(true);
+        goOn = convert(ConvertMode::Full);
     else if (!state.gbUpdateMode)
-        goOn = convert(false);
+        goOn = convert(ConvertMode::Normal);
     if (!goOn)
         return StartOutcome::Ended;
 

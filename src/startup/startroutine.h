@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/programrunner.h"
+#include "startup/convert.h"
 
 #include <QString>
 
@@ -16,9 +17,9 @@ class StatusDisplay;
 // stand in for them.
 struct StartHooks
 {
-    // Step 12, the table conversion: Convert(state, blnConvert); true when the run may go on.
+    // Step 12, the table conversion: Convert(state, mode); true when the run may go on.
     // Unset: the normal mode succeeds and the full mode ("Convert") ends the run.
-    std::function<bool(AppState &, bool blnConvert)> convert;
+    std::function<bool(AppState &, ConvertMode mode)> convert;
     // Step 5: shows the splash window without waiting, painted at once; it goes when the routine
     // ends. Unset: no splash.
     std::function<std::unique_ptr<StatusDisplay>(AppState &)> showSplash;

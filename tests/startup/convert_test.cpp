@@ -53,7 +53,7 @@ TEST(ConvertNormal, ATableWithCatnoIsOnlyRequeried)
     }
     const QByteArray priceList = fileBytes(store.file(QStringLiteral("PRIXLIST.DBF")));
 
-    EXPECT_TRUE(Convert(store.state, store.host, false));
+    EXPECT_TRUE(Convert(store.state, store.host, ConvertMode::Normal));
 
     EXPECT_TRUE(store.prompter.asked().empty()) << "no question when CATNO is there";
     EXPECT_EQ(fileBytes(store.file(QStringLiteral("QUELVARI.EXE"))), QByteArray("new program"));
@@ -87,7 +87,7 @@ TEST(ConvertNormal, TheOptionsWorkingDirectoryGetsTheProgramTheConnectionKeepsTh
     store.prompter.expectMessage(Answer::Ok);
     store.prompter.expectMessage(Answer::Ok);
 
-    EXPECT_TRUE(Convert(store.state, store.host, false));
+    EXPECT_TRUE(Convert(store.state, store.host, ConvertMode::Normal));
 
     EXPECT_EQ(drives.currentDirectory(), QStringLiteral("D:\\"));
     EXPECT_EQ(
@@ -145,7 +145,7 @@ TEST(ConvertNormal, FillsCatnoFromTheActivatedCatalogues)
         store.prompter.expectMessage(Answer::Ok); // string 80
         store.prompter.expectMessage(Answer::Ok); // string 81
 
-        EXPECT_TRUE(Convert(store.state, store.host, false));
+        EXPECT_TRUE(Convert(store.state, store.host, ConvertMode::Normal));
 
         EXPECT_EQ(store.prompter.texts(), QStringList({ store.state.str(80), store.state.str(81) }));
         EXPECT_TRUE(store.errorWindows.isEmpty()) << store.errorWindows.join(QLatin1Char('\n')).toStdString();
@@ -174,7 +174,7 @@ TEST(ConvertNormal, KeepsEveryOtherColumnAndCountsEveryCatalogueInTheProgress)
     store.prompter.expectMessage(Answer::Ok);
     const auto before = store.table(QStringLiteral("PRIXLIST.DBF"));
 
-    ASSERT_TRUE(Convert(store.state, store.host, false));
+    ASSERT_TRUE(Convert(store.state, store.host, ConvertMode::Normal));
 
     const QString loading = store.state.str(73) + QStringLiteral("...");
     EXPECT_EQ(store.progress,
@@ -204,7 +204,7 @@ TEST(ConvertNormal, AnAppendPastTheLimitIsSkippedAndReported)
     store.prompter.expectMessage(Answer::Ok);
     store.prompter.expectMessage(Answer::Ok);
 
-    EXPECT_TRUE(Convert(store.state, store.host, false));
+    EXPECT_TRUE(Convert(store.state, store.host, ConvertMode::Normal));
 
     QString expected;
     for (int i = 0; i < 63; ++i)
@@ -241,7 +241,7 @@ TEST(ConvertNormal, ACatalogueWithoutACodeIsSkippedForThatReason)
         store.prompter.expectMessage(Answer::Ok);
         store.prompter.expectMessage(Answer::Ok);
 
-        EXPECT_TRUE(Convert(store.state, store.host, false));
+        EXPECT_TRUE(Convert(store.state, store.host, ConvertMode::Normal));
         EXPECT_TRUE(store.catnos().value(QStringLiteral("L1")).isEmpty());
         ASSERT_EQ(store.errorWindows.size(), 1);
         EXPECT_EQ(store.errorWindows.front(), QStringLiteral("errConvert: \n") + QString::fromUtf8(c.reason));
@@ -256,7 +256,7 @@ TEST(ConvertNormal, RefusedConversionTouchesNothing)
     store.prompter.expectMessage(Answer::Ok); // string 82
     const QByteArray catalogues = fileBytes(store.file(QStringLiteral("CATALIST.DBF")));
 
-    EXPECT_FALSE(Convert(store.state, store.host, false));
+    EXPECT_FALSE(Convert(store.state, store.host, ConvertMode::Normal));
 
     EXPECT_EQ(store.prompter.texts(), QStringList({ store.state.str(80), store.state.str(82) }));
     EXPECT_TRUE(store.state.gbClosing);
@@ -277,7 +277,7 @@ TEST(ConvertFull, RewritesTheDeliveredLayoutAndEndsTheProgram)
     store.prompter.expectMessage(Answer::Ok); // string 133
     const auto before = store.table(QStringLiteral("PRIXLIST.DBF"));
 
-    EXPECT_FALSE(Convert(store.state, store.host, true));
+    EXPECT_FALSE(Convert(store.state, store.host, ConvertMode::Full));
 
     EXPECT_EQ(store.prompter.texts(), QStringList({ store.state.str(133) }));
     EXPECT_TRUE(store.state.gbClosing);
@@ -304,13 +304,13 @@ TEST(ConvertFull, ThenNormalRebuildsCatno)
         { { "12", "A", true, { { 1, "AB" } }, {} }, { "7", "B", true, {}, {} } }, true, { "7;99;" });
     store.openData();
     store.prompter.expectMessage(Answer::Ok);
-    ASSERT_FALSE(Convert(store.state, store.host, true));
+    ASSERT_FALSE(Convert(store.state, store.host, ConvertMode::Full));
 
     store.state.gbClosing = false;
     store.openData();
     store.prompter.expectMessage(Answer::Ok);
     store.prompter.expectMessage(Answer::Ok);
-    EXPECT_TRUE(Convert(store.state, store.host, false));
+    EXPECT_TRUE(Convert(store.state, store.host, ConvertMode::Normal));
     EXPECT_EQ(store.catnos().value(QStringLiteral("L1")), QStringLiteral("12;"));
 }
 
@@ -341,7 +341,7 @@ TEST(ConvertInterrupted, EveryFileStepLeavesACompletePriceList)
             QStringList steps;
             {
                 const auto store = makeStore();
-                Convert(store->state, store->host, full);
+                Convert(store->state, store->host, full ? ConvertMode::Full : ConvertMode::Normal);
                 steps = store->steps;
                 ASSERT_TRUE(store->errorWindows.isEmpty())
                     << mode << store->errorWindows.join(QLatin1Char('\n')).toStdString();
@@ -360,7 +360,7 @@ TEST(ConvertInterrupted, EveryFileStepLeavesACompletePriceList)
                 const auto store = makeStore();
                 store->failStep = failing;
 
-                Convert(store->state, store->host, full);
+                Convert(store->state, store->host, full ? ConvertMode::Full : ConvertMode::Normal);
 
                 const auto prix = store->table(QStringLiteral("PRIXLIST.DBF"));
                 ASSERT_TRUE(prix);
@@ -395,7 +395,7 @@ TEST(ConvertInterrupted, APriceListHeldByAnotherProgramIsLeftAlone)
         store.file(QStringLiteral("PRIXLIST.DBF")), dbase::FileLock::Mode::Exclusive);
     ASSERT_TRUE(held);
 
-    EXPECT_FALSE(Convert(store.state, store.host, false));
+    EXPECT_FALSE(Convert(store.state, store.host, ConvertMode::Normal));
 
     held->reset();
     ASSERT_EQ(store.errorWindows.size(), 1);
@@ -406,11 +406,11 @@ TEST(ConvertInterrupted, APriceListHeldByAnotherProgramIsLeftAlone)
 TEST(ConvertInterrupted, NoConnectionIsAnErrorNotACrash)
 {
     Store store({ { "L1", "AB", true } }, {});
-    EXPECT_FALSE(Convert(store.state, store.host, false));
+    EXPECT_FALSE(Convert(store.state, store.host, ConvertMode::Normal));
     ASSERT_EQ(store.errorWindows.size(), 1);
     EXPECT_TRUE(store.errorWindows.front().startsWith(QLatin1String("errConvert: ")));
     store.prompter.expectMessage(Answer::Ok);
-    EXPECT_FALSE(Convert(store.state, store.host, true));
+    EXPECT_FALSE(Convert(store.state, store.host, ConvertMode::Full));
     EXPECT_EQ(store.errorWindows.size(), 2);
     EXPECT_EQ(store.frameUnloads, 0);
 }
@@ -466,7 +466,7 @@ TEST(ConvertBoxes, EachBoxHasItsButtonsAndIcon)
             store.state.prompter = &recorder;
             store.state.giLang = language;
             store.openData();
-            Convert(store.state, store.host, c.full);
+            Convert(store.state, store.host, c.full ? ConvertMode::Full : ConvertMode::Normal);
             ASSERT_EQ(recorder.seen.size(), c.boxes.size());
             for (std::size_t i = 0; i < c.boxes.size(); ++i) {
                 const auto &[string, buttons, icon] = c.boxes[i];

@@ -21,14 +21,14 @@ TEST(ConvertWindows, TheSplashTheFrameAndTheErrorWindowTakePart)
     store.state.splashWindow = &splash;
     store.prompter.expectMessage(Answer::Ok);
     store.prompter.expectMessage(Answer::Ok);
-    EXPECT_TRUE(Convert(store.state, false));
+    EXPECT_TRUE(Convert(store.state, ConvertMode::Normal));
     EXPECT_EQ(splash.status(), store.state.str(73) + QStringLiteral("...100%"));
 
     MDIfrmMain frame(store.state);
     frame.show();
     store.state.unloadFrame = [&frame] { frame.unload(); };
     store.prompter.expectMessage(Answer::Ok); // string 133
-    EXPECT_FALSE(Convert(store.state, true));
+    EXPECT_FALSE(Convert(store.state, ConvertMode::Full));
     EXPECT_TRUE(store.state.gbClosing);
     EXPECT_FALSE(frame.isVisible()) << "the frame was unloaded";
 
@@ -37,7 +37,7 @@ TEST(ConvertWindows, TheSplashTheFrameAndTheErrorWindowTakePart)
     store.state.gvContact = QStringLiteral("Contact line");
     store.state.gcnListes.reset();
     store.prompter.expectMessage(Answer::Ok);
-    EXPECT_FALSE(Convert(store.state, true));
+    EXPECT_FALSE(Convert(store.state, ConvertMode::Full));
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.front().startsWith(QStringLiteral("errConvert: \n") + store.state.str(137)));
     EXPECT_TRUE(shown.front().endsWith(QStringLiteral("Contact line")));

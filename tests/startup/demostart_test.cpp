@@ -50,10 +50,10 @@ TEST(StartOnAStore, FirstStartConvertsRunsTheCompanionAndShowsTheMainWindow)
 
     QStringList progress;
     StartHooks hooks;
-    hooks.convert = [&progress](AppState &s, bool blnConvert) {
+    hooks.convert = [&progress](AppState &s, ConvertMode mode) {
         ConvertHost host;
         host.setProgress = [&progress](const QString &text) { progress << text; };
-        return Convert(s, host, blnConvert);
+        return Convert(s, host, mode);
     };
     int shown = 0;
     hooks.showSplash = storefixture::showRecordingSplash;

@@ -34,9 +34,9 @@ struct Calls
     StartHooks hooks()
     {
         StartHooks hooks;
-        hooks.convert = [this](AppState &, bool blnConvert) {
-            convert.push_back(blnConvert);
-            return !blnConvert;
+        hooks.convert = [this](AppState &, ConvertMode mode) {
+            convert.push_back(mode == ConvertMode::Full);
+            return mode == ConvertMode::Normal;
         };
         hooks.showSplash = storefixture::showRecordingSplash;
         hooks.showMainWindow = [this](AppState &state) {
@@ -361,8 +361,8 @@ TEST(StartRoutine, FailuresEndTheRunAfterTheirMessage)
         Calls calls;
         StartHooks hooks = calls.hooks();
         if (test.conversionRefuses)
-            hooks.convert = [&calls](AppState &, bool blnConvert) {
-                calls.convert.push_back(blnConvert);
+            hooks.convert = [&calls](AppState &, ConvertMode mode) {
+                calls.convert.push_back(mode == ConvertMode::Full);
                 return false;
             };
 

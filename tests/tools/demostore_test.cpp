@@ -146,7 +146,7 @@ TEST(DemoStore, FirstStartConvertsThePriceListsAndFilesThemUnderCatalogues)
     client.prompter.expectMessage(Answer::Ok); // begin the conversion
     client.prompter.expectMessage(Answer::Ok); // conversion complete
     startup::ConvertHost host;
-    ASSERT_TRUE(startup::Convert(client.state, host, false));
+    ASSERT_TRUE(startup::Convert(client.state, host, startup::ConvertMode::Normal));
     EXPECT_EQ(client.prompter.texts(), QStringList({ client.state.str(80), client.state.str(81) }));
 
     dbase::Recordset &lists = *client.state.grsPrixList;
@@ -172,9 +172,9 @@ TEST(DemoStore, StartsAsTheClerkSeesItStart)
 
     int mainWindows = 0;
     startup::StartHooks hooks;
-    hooks.convert = [](startup::AppState &state, bool blnConvert) {
+    hooks.convert = [](startup::AppState &state, startup::ConvertMode mode) {
         startup::ConvertHost host;
-        return startup::Convert(state, host, blnConvert);
+        return startup::Convert(state, host, mode);
     };
     hooks.showMainWindow = [&mainWindows](startup::AppState &) { ++mainWindows; };
     client.prompter.expectMessage(Answer::Ok); // begin the conversion

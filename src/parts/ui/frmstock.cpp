@@ -151,7 +151,7 @@ bool frmStock::numbersFit(bool withNew)
             if ((box == txtNouv[row] && !withNew) || box->text().size() <= maxNumberLength)
                 continue;
             // A number is never cut to fit a field: nothing is written, and the clerk shortens it.
-            const bool french = m_state.giLang < 2000;
+            const bool french = m_state.language() == startup::Language::French;
             const QString text = french
                 ? QStringLiteral("Le numéro « %1 » a %2 caractères ; un numéro de pièce en a "
                                  "%3 au plus. Rien n'a été modifié.")

@@ -33,10 +33,10 @@ constexpr int labelHeight = 255;
 constexpr int boxHeight = 315;
 
 // Shown when the port box names no TCP port; the string table has no entry for it.
-QString portRefusedText(int languageBase)
+QString portRefusedText(Language language)
 {
-    return languageBase >= 2000 ? QStringLiteral("The port must be a number from 1 to 65535.")
-                                : QStringLiteral("Le port doit être un nombre de 1 à 65535.");
+    return language == Language::English ? QStringLiteral("The port must be a number from 1 to 65535.")
+                                         : QStringLiteral("Le port doit être un nombre de 1 à 65535.");
 }
 
 bool isFocusMoveToAnotherControl(Qt::FocusReason reason)
@@ -193,7 +193,7 @@ void FrmOptions::cmdOK_Click()
     const std::optional<int> port = portFromText(txtPort->text());
     if (!port) {
         if (m_state.prompter)
-            m_state.prompter->message(portRefusedText(m_state.giLang), QString(),
+            m_state.prompter->message(portRefusedText(m_state.language()), QString(),
                 platform::Prompter::Buttons::Ok, platform::Prompter::Icon::Warning);
         txtPort->setFocus(Qt::OtherFocusReason);
         txtPort->selectAll();

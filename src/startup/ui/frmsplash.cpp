@@ -21,7 +21,7 @@ frmSplash::frmSplash(AppState &state, QWidget *parent)
         state.giLang = qint16(resources::frenchBase);
 
     // 1-2. The picture of the language; the window takes its size.
-    m_pictureNumber = state.giLang == 1000 ? 1 : 2;
+    m_pictureNumber = state.language() == Language::French ? 1 : 2;
     const QPixmap picture = splashPicture(m_pictureNumber);
     Picture1 = new QLabel(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
