@@ -4,6 +4,7 @@
 #include "dbase/filelock.h"
 #include "parts/partssink.h"
 #include "parts/stocklayout.h"
+#include "platform/filenames.h"
 #include "platform/lenientnumber.h"
 
 #include <QLoggingCategory>
@@ -50,7 +51,8 @@ platform::Error damaged(const QString &message)
 platform::Result<std::unique_ptr<dbase::FileLock>> openForReading(
     const QString &directory, const QString &name)
 {
-    auto file = dbase::FileLock::acquire(findFileNoCase(directory, name), dbase::FileLock::Mode::Shared);
+    auto file
+        = dbase::FileLock::acquire(platform::pathNoCase(directory, name), dbase::FileLock::Mode::Shared);
     if (!file)
         qCDebug(lcParts) << "cannot open" << name << file.error().message;
     return file;

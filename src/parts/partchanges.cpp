@@ -6,6 +6,7 @@
 #include "dbase/recordset.h"
 #include "parts/stockindex.h"
 #include "parts/stocklayout.h"
+#include "platform/filenames.h"
 
 #include <QDir>
 #include <QHash>
@@ -74,7 +75,7 @@ platform::Result<int> applyChanges(const QString &prgDir, Change change)
         return changes.error();
 
     const QDir dir(prgDir);
-    const QString dbfPath = findFileNoCase(prgDir, QStringLiteral("STOCK.DBF"));
+    const QString dbfPath = platform::pathNoCase(prgDir, QStringLiteral("STOCK.DBF"));
     auto locked = dbase::FileLock::acquire(dbfPath, dbase::FileLock::Mode::Exclusive);
     if (!locked)
         return locked.error();
@@ -137,7 +138,8 @@ platform::Result<int> applyChanges(const QString &prgDir, Change change)
     qCDebug(lcParts) << (change == Change::Delete ? "deleted" : "renumbered") << changed << "parts";
 
     // The index is rebuilt while the data file is still held, so nobody sees the one without the other.
-    if (auto rebuilt = buildStockIndex(dbf, findFileNoCase(prgDir, QStringLiteral("STOCK.NTX"))); !rebuilt)
+    if (auto rebuilt = buildStockIndex(dbf, platform::pathNoCase(prgDir, QStringLiteral("STOCK.NTX")));
+        !rebuilt)
         return rebuilt.error();
     return changed;
 }

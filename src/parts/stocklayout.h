@@ -56,8 +56,4 @@ platform::Result<QByteArray> encodeText(const QString &text);
 
 } // namespace stock
 
-// Finds a file in a directory without regard to the case of its name; the path as it would be
-// when none exists.
-QString findFileNoCase(const QString &directory, const QString &fileName);
-
 } // namespace parts

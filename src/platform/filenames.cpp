@@ -23,6 +23,12 @@ QString findNoCase(const QString &directory, const QString &fileName)
     return {};
 }
 
+QString pathNoCase(const QString &directory, const QString &fileName)
+{
+    const QString found = findNoCase(directory, fileName);
+    return found.isEmpty() ? QDir(directory).filePath(fileName) : found;
+}
+
 QString configFilePath(const char *variable, const QString &fileName)
 {
     const QString fromEnvironment = qEnvironmentVariable(variable);

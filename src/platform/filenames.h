@@ -9,6 +9,10 @@ namespace platform {
 // directory holds no such entry. `fileName` is a bare name, not a path.
 QString findNoCase(const QString &directory, const QString &fileName);
 
+// Where the file goes: the entry findNoCase() finds, or else `fileName` in `directory` as given (the
+// path a new file of that name takes).
+QString pathNoCase(const QString &directory, const QString &fileName);
+
 // Where a stand-in keeps its file on this machine: the path the environment variable `variable`
 // names, or else `fileName` in the tornbelle folder of the user's configuration.
 QString configFilePath(const char *variable, const QString &fileName);

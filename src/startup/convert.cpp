@@ -180,8 +180,7 @@ private:
 
 QString Converter::path(const QString &fileName) const
 {
-    const QString found = platform::findNoCase(m_directory, fileName);
-    return found.isEmpty() ? QDir(m_directory).filePath(fileName) : found;
+    return platform::pathNoCase(m_directory, fileName);
 }
 
 Result<void> Converter::step(FileStep fileStep, const QString &source, const QString &destination)
@@ -225,8 +224,7 @@ void Converter::commonStart()
     const QString delivered = platform::findNoCase(workingDirectory, deliveredProgram);
     if (delivered.isEmpty() || !QFileInfo(delivered).isFile())
         return;
-    const QString found = platform::findNoCase(workingDirectory, installedProgram);
-    const QString installed = found.isEmpty() ? QDir(workingDirectory).filePath(installedProgram) : found;
+    const QString installed = platform::pathNoCase(workingDirectory, installedProgram);
     if (QFileInfo::exists(installed)) {
         if (auto deleted = step(FileStep::Delete, installed); !deleted)
             qCWarning(lcStartup) << "conversion:" << deleted.error().message;

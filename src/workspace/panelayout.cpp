@@ -54,21 +54,6 @@ void sizeInfoArea(PaneLayout &l)
 }
 } // namespace
 
-double twipsPerPixel(double dotsPerInch)
-{
-    return dotsPerInch > 0 ? 1440.0 / dotsPerInch : 15.0;
-}
-
-int twipsToPixels(int twips, double tpp)
-{
-    return roundEven(twips / tpp);
-}
-
-int pixelsToTwips(double pixels, double tpp)
-{
-    return roundEven(pixels * tpp);
-}
-
 void placeBars(PaneLayout &l)
 {
     TwipRect &v = l.bar[0];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/twips.h"
+
 #include <array>
 #include <cstdint>
 
@@ -15,10 +17,10 @@ struct TwipRect
     bool operator==(const TwipRect &) const = default;
 };
 
-// Twips per pixel of a screen at the given dots per inch (15 at 96 dpi).
-double twipsPerPixel(double dotsPerInch);
-int twipsToPixels(int twips, double twipsPerPixel);
-int pixelsToTwips(double pixels, double twipsPerPixel);
+// The conversion between twips and pixels is the platform's.
+using platform::pixelsToTwips;
+using platform::twipsPerPixel;
+using platform::twipsToPixels;
 
 // The geometry of the main window's regions, all in twips of the window's inner area: the button
 // strip, the three panes (0 price-list trees, 1 catalogue trees, 2 information area), the two

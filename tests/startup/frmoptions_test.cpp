@@ -1,9 +1,9 @@
 #include "startup/ui/frmoptions.h"
 
 #include "platform/drivemap.h"
+#include "platform/twips.h"
 #include "resources/hiddenstrings.h"
 #include "startup/appstate.h"
-#include "startup/twips.h"
 
 #include "printers.h"
 #include "scriptedprompter.h"
@@ -167,11 +167,16 @@ TEST_F(OptionsDialog, IsLaidOutInTwipsAtTheScreensRatio)
 {
     open();
     const double dpi = dialog->logicalDpiX();
-    EXPECT_EQ(dialog->size(), QSize(startup::twipsToPixels(6015, dpi), startup::twipsToPixels(4005, dpi)));
-    EXPECT_EQ(control<QWidget>("cmdOK")->geometry(), startup::twipsToPixels(600, 3240, 1335, 375, dpi));
-    EXPECT_EQ(control<QWidget>("cmdCancel")->geometry(), startup::twipsToPixels(4080, 3240, 1335, 375, dpi));
+    EXPECT_EQ(dialog->size(),
+        QSize(platform::twipsToPixels(6015, platform::twipsPerPixel(dpi)),
+            platform::twipsToPixels(4005, platform::twipsPerPixel(dpi))));
+    EXPECT_EQ(control<QWidget>("cmdOK")->geometry(),
+        platform::twipsToPixels(600, 3240, 1335, 375, platform::twipsPerPixel(dpi)));
+    EXPECT_EQ(control<QWidget>("cmdCancel")->geometry(),
+        platform::twipsToPixels(4080, 3240, 1335, 375, platform::twipsPerPixel(dpi)));
     // Controls of the frame are placed inside it.
-    EXPECT_EQ(control<QWidget>("txtPort")->geometry(), startup::twipsToPixels(3600, 1320, 1695, 315, dpi));
+    EXPECT_EQ(control<QWidget>("txtPort")->geometry(),
+        platform::twipsToPixels(3600, 1320, 1695, 315, platform::twipsPerPixel(dpi)));
     EXPECT_EQ(control<QWidget>("txtPort")->parentWidget(), control<QWidget>("Frame1"));
 }
 
@@ -192,28 +197,6 @@ TEST_F(OptionsDialog, EveryCaptionFitsItsControlInBothLanguages)
             }
         }
     }
-}
-
-TEST(Twips, ConvertAtTheScreensRatioRoundingHalvesToEven)
-{
-    struct Case
-    {
-        int twips;
-        double dpi;
-        int pixels;
-    };
-    const Case cases[] = {
-        { 6015, 96, 401 }, // 15 twips a pixel
-        { 6015, 120, 501 }, // 12 twips a pixel: 501.25
-        { 6015, 144, 602 }, // 10 twips a pixel: 601.5 goes to the even neighbour
-        { 4005, 144, 400 }, // 400.5 goes down to the even neighbour
-        { -15, 96, -1 }, { 100, 0, 7 }, // no ratio known: 15 twips a pixel, 6.67
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.twips << " at " << c.dpi);
-        EXPECT_EQ(startup::twipsToPixels(c.twips, c.dpi), c.pixels);
-    }
-    static_assert(startup::twipsToPixels(1440, 96) == 96);
 }
 
 TEST_F(OptionsDialog, CancelOrClosingStoresNothing)

@@ -5,6 +5,7 @@
 #include "platform/drivemap.h"
 #include "platform/lenientnumber.h"
 #include "platform/prompter.h"
+#include "platform/twips.h"
 #include "startup/appstate.h"
 
 #include <QFontDatabase>
@@ -85,8 +86,8 @@ PartsSearchPanel::PartsSearchPanel(QLabel *lblRecherche, startup::AppState &stat
     fields->addWidget(txtRecherche, 1, 1);
     fields->setColumnStretch(1, 1);
     lblMax->setWordWrap(true);
-    const double twipsPerPixel = 1440.0 / (logicalDpiX() > 0 ? logicalDpiX() : 96);
-    const auto px = [twipsPerPixel](int twips) { return int(twips / twipsPerPixel + 0.5); };
+    const double tpp = platform::twipsPerPixel(logicalDpiX());
+    const auto px = [tpp](int twips) { return platform::twipsToPixels(twips, tpp); };
     frame1->setGeometry(px(120), px(960), px(2895), px(975));
     lstPieces->setGeometry(px(120), px(2040), px(8895), px(2000));
     if (parent) {

@@ -3,10 +3,10 @@
 #include "platform/fileop.h"
 #include "platform/lenientnumber.h"
 #include "platform/prompter.h"
+#include "platform/twips.h"
 #include "resources/hiddenstrings.h"
 #include "startup/appstate.h"
 #include "startup/defaults.h"
-#include "startup/twips.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -146,11 +146,11 @@ void FrmOptions::createControls()
 
 void FrmOptions::layOutControls()
 {
-    const double dpi = logicalDpiX();
-    const auto place = [dpi](QWidget *widget, int left, int top, int width, int height) {
-        widget->setGeometry(twipsToPixels(left, top, width, height, dpi));
+    const double tpp = platform::twipsPerPixel(logicalDpiX());
+    const auto place = [tpp](QWidget *widget, int left, int top, int width, int height) {
+        widget->setGeometry(platform::twipsToPixels(left, top, width, height, tpp));
     };
-    setFixedSize(twipsToPixels(6015, dpi), twipsToPixels(4005, dpi));
+    setFixedSize(platform::twipsToPixels(6015, tpp), platform::twipsToPixels(4005, tpp));
 
     place(Frame1, 120, 120, 5775, 2895);
     place(lblLangue, 720, 390, 2895, labelHeight);

@@ -1,7 +1,7 @@
 #include "startup/ui/frmquestion.h"
 
+#include "platform/twips.h"
 #include "startup/appstate.h"
-#include "startup/twips.h"
 #include "startup/ui/datacombo.h"
 
 #include <QCheckBox>
@@ -123,11 +123,11 @@ FrmQuestion::Form::Form(FrmQuestion &owner, QWidget *parent)
 
     // Twips, inside 5550 x 4200: the header band, the question box with the button column at its
     // right, then the answer row, the department row and the option.
-    const double dpi = logicalDpiX();
-    const auto place = [dpi](QWidget *widget, int left, int top, int width, int height) {
-        widget->setGeometry(twipsToPixels(left, top, width, height, dpi));
+    const double tpp = platform::twipsPerPixel(logicalDpiX());
+    const auto place = [tpp](QWidget *widget, int left, int top, int width, int height) {
+        widget->setGeometry(platform::twipsToPixels(left, top, width, height, tpp));
     };
-    setFixedSize(twipsToPixels(5550, dpi), twipsToPixels(4200, dpi));
+    setFixedSize(platform::twipsToPixels(5550, tpp), platform::twipsToPixels(4200, tpp));
     place(lblEntete, 0, 0, 5550, 375);
     place(lblContainer, 120, 495, 3975, 1935);
     place(lblQuestion, 60, 60, 3855, 1815);
