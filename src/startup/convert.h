@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/fileop.h"
 #include "platform/result.h"
 
 #include <QString>
@@ -10,13 +11,8 @@ namespace startup {
 
 struct AppState;
 
-// The file steps of the conversion, on paths of this machine.
-enum class FileStep {
-    Delete, // delete `source`
-    Move, // rename `source` to `destination`; fails when `destination` exists
-    Copy, // copy `source` to the new file `destination`, replacing one that exists
-    Replace, // rename `source` over `destination` in one step: the old file stays until the new one is in
-};
+// The file steps of the conversion, on paths of this machine: the platform's.
+using platform::FileStep;
 
 // The real file steps (what ConvertHost::fileStep does when it is left empty).
 platform::Result<void> performFileStep(FileStep step, const QString &source, const QString &destination);

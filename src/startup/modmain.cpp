@@ -10,10 +10,11 @@
 
 namespace startup {
 
-bool FileOp(const AppState &state, const QString &strOp, const QString &strSource, const QString &strDest)
+bool FileOp(const AppState &state, platform::FileOperation operation, const QString &strSource,
+    const QString &strDest)
 {
     Q_ASSERT(state.driveMap);
-    return platform::fileOp(*state.driveMap, strOp, strSource, strDest);
+    return platform::fileOp(*state.driveMap, operation, strSource, strDest);
 }
 
 std::optional<platform::Command> companionCommand(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/errornumbers.h"
+#include "platform/fileop.h"
 #include "platform/programrunner.h"
 #include "platform/result.h"
 
@@ -12,10 +13,11 @@ namespace startup {
 
 struct AppState;
 
-// FileOp: "MOVE", "COPY" and "DELETE" of files on program paths, and the existence test for any
-// other operation name (callers pass ""), through the drive map of `state`. Only the existence test
+// FileOp: the move, copy and delete of files on program paths, and the existence test, through the
+// drive map of `state`. Only the existence test
 // answers; the three operations always give false. See platform::fileOp.
-bool FileOp(const AppState &state, const QString &strOp, const QString &strSource, const QString &strDest);
+bool FileOp(const AppState &state, platform::FileOperation operation, const QString &strSource,
+    const QString &strDest = QString());
 
 // The companion program's command for a mode: the program in the working directory (gvRepTravail and
 // the hidden name hsCompanion), then as separate arguments the mode, the edition code giInstal and,

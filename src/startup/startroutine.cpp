@@ -15,6 +15,8 @@
 
 namespace startup {
 
+using platform::FileOperation;
+
 namespace {
 
 // The splash window for the length of the start routine; unloaded on every way out.
@@ -65,8 +67,8 @@ StartOutcome Main(
     // 2. The hand-over of a delivered program, in every mode and before anything else is read.
     const QString mainNew = inFolder(programFolder, QStringLiteral("MAIN.NEW"));
     const QString mainExe = inFolder(programFolder, QStringLiteral("MAIN.EXE"));
-    if (FileOp(state, QString(), mainNew, QString())) {
-        FileOp(state, QStringLiteral("MOVE"), mainNew, mainExe);
+    if (FileOp(state, FileOperation::Exists, mainNew)) {
+        FileOp(state, FileOperation::Move, mainNew, mainExe);
         platform::pause(1000);
         // When the move failed (a MAIN.EXE was still in place), whatever MAIN.EXE exists is started.
         platform::Command command;
@@ -80,8 +82,8 @@ StartOutcome Main(
         }
         return StartOutcome::HandedOver;
     }
-    if (FileOp(state, QString(), mainExe, QString()))
-        FileOp(state, QStringLiteral("DELETE"), mainExe, QString());
+    if (FileOp(state, FileOperation::Exists, mainExe))
+        FileOp(state, FileOperation::Delete, mainExe);
 
     // 3. The hidden string table's offset index.
     resources::loadCustomIndex();
@@ -100,13 +102,14 @@ StartOutcome Main(
     // 8. The store system's drive: MENU.EXE in its program directory; at most four prompts.
     state.gvRepPrg = state.gsDrive + QStringLiteral("\\PRG\\");
     int prompts = 0;
-    while (!FileOp(state, QString(), state.gvRepPrg + QStringLiteral("MENU.EXE"), QString()) && prompts < 4) {
+    while (
+        !FileOp(state, FileOperation::Exists, state.gvRepPrg + QStringLiteral("MENU.EXE")) && prompts < 4) {
         state.gsDrive
             = state.prompter->input(state.str(75), QString(), QStringLiteral("C:")).value_or(QString());
         state.gvRepPrg = state.gsDrive + QStringLiteral("\\PRG\\");
         ++prompts;
     }
-    if (!FileOp(state, QString(), state.gvRepPrg + QStringLiteral("MENU.EXE"), QString())) {
+    if (!FileOp(state, FileOperation::Exists, state.gvRepPrg + QStringLiteral("MENU.EXE"))) {
         state.prompter->message(state.str(76));
         return StartOutcome::Ended;
     }
@@ -141,10 +144,10 @@ StartOutcome Main(
     // 14. The companion program, brought into place and run once in start-up mode.
     if (!state.gbUpdateMode) {
         const QString companion = resources::CustomString(resources::hsCompanion);
-        if (!FileOp(state, QString(), state.gvRepTravail + companion, QString()))
-            FileOp(state, QStringLiteral("COPY"), inFolder(programFolder, companion),
+        if (!FileOp(state, FileOperation::Exists, state.gvRepTravail + companion))
+            FileOp(state, FileOperation::Copy, inFolder(programFolder, companion),
                 state.gvRepTravail + companion);
-        if (FileOp(state, QString(), state.gvRepTravail + companion, QString())) {
+        if (FileOp(state, FileOperation::Exists, state.gvRepTravail + companion)) {
             if (ShellWait(state, QStringLiteral("0"), 0) == -1) {
                 state.prompter->message(state.str(78));
                 return StartOutcome::Ended;

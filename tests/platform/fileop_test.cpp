@@ -33,7 +33,7 @@ TEST(FileOp, OperationsAndTheirResults)
     // folder "Sub". Each case starts from that drive; `after` gives the files' contents afterwards.
     struct Case
     {
-        const char *op;
+        platform::FileOperation op;
         const char *source;
         const char *dest;
         bool result;
@@ -42,32 +42,31 @@ TEST(FileOp, OperationsAndTheirResults)
         const char *movedName; // a file that must exist afterwards with "old", or nullptr
         const char *why;
     };
+    using enum platform::FileOperation;
     const Case cases[] = {
-        { "", "C:\\QDQD\\OLD.DBF", "", true, "old", "new", nullptr, "a file, found without regard to case" },
-        { "", "C:\\QDQD\\SUB", "", true, "old", "new", nullptr, "a folder exists too" },
-        { "", "C:\\QDQD\\SUB\\", "", true, "old", "new", nullptr, "with its trailing backslash" },
-        { "", "C:\\QDQD\\NONE.DBF", "", false, "old", "new", nullptr, "missing" },
-        { "", "Z:\\QDQD\\OLD.DBF", "", false, "old", "new", nullptr, "a drive that is not mapped" },
-        { "move", "C:\\QDQD\\OLD.DBF", "C:\\QDQD\\X.DBF", true, "old", "new", nullptr,
-            "names are compared exactly: a lower-case move is an existence test" },
-        { "Copy", "C:\\QDQD\\NONE.DBF", "C:\\QDQD\\NEW.DBF", false, "old", "new", nullptr, "and so is Copy" },
-        { "MOVE", "C:\\QDQD\\OLD.DBF", "C:\\QDQD\\MOVED.DBF", false, nullptr, "new", "MOVED.DBF", "moved" },
-        { "MOVE", "C:\\QDQD\\OLD.DBF", "C:\\QDQD\\new.dbf", false, "old", "new", nullptr,
+        { Exists, "C:\\QDQD\\OLD.DBF", "", true, "old", "new", nullptr,
+            "a file, found without regard to case" },
+        { Exists, "C:\\QDQD\\SUB", "", true, "old", "new", nullptr, "a folder exists too" },
+        { Exists, "C:\\QDQD\\SUB\\", "", true, "old", "new", nullptr, "with its trailing backslash" },
+        { Exists, "C:\\QDQD\\NONE.DBF", "", false, "old", "new", nullptr, "missing" },
+        { Exists, "Z:\\QDQD\\OLD.DBF", "", false, "old", "new", nullptr, "a drive that is not mapped" },
+        { Move, "C:\\QDQD\\OLD.DBF", "C:\\QDQD\\MOVED.DBF", false, nullptr, "new", "MOVED.DBF", "moved" },
+        { Move, "C:\\QDQD\\OLD.DBF", "C:\\QDQD\\new.dbf", false, "old", "new", nullptr,
             "onto an existing file: nothing happens" },
-        { "MOVE", "C:\\QDQD\\NONE.DBF", "C:\\QDQD\\MOVED.DBF", false, "old", "new", nullptr, "no source" },
-        { "COPY", "C:\\QDQD\\OLD.DBF", "C:\\QDQD\\NEW.DBF", false, "old", "old", nullptr,
+        { Move, "C:\\QDQD\\NONE.DBF", "C:\\QDQD\\MOVED.DBF", false, "old", "new", nullptr, "no source" },
+        { Copy, "C:\\QDQD\\OLD.DBF", "C:\\QDQD\\NEW.DBF", false, "old", "old", nullptr,
             "replaces the destination" },
-        { "COPY", "C:\\QDQD\\OLD.DBF", "C:\\QDQD\\COPY.DBF", false, "old", "new", "COPY.DBF", "a new file" },
-        { "COPY", "C:\\QDQD\\NONE.DBF", "C:\\QDQD\\NEW.DBF", false, "old", "new", nullptr,
+        { Copy, "C:\\QDQD\\OLD.DBF", "C:\\QDQD\\COPY.DBF", false, "old", "new", "COPY.DBF", "a new file" },
+        { Copy, "C:\\QDQD\\NONE.DBF", "C:\\QDQD\\NEW.DBF", false, "old", "new", nullptr,
             "no source: the destination stays" },
-        { "COPY", "C:\\QDQD\\SUB", "C:\\QDQD\\NEW.DBF", false, "old", "new", nullptr,
+        { Copy, "C:\\QDQD\\SUB", "C:\\QDQD\\NEW.DBF", false, "old", "new", nullptr,
             "a folder is not copied" },
-        { "DELETE", "C:\\QDQD\\old.DBF", "C:\\QDQD\\NEW.DBF", false, nullptr, "new", nullptr,
+        { Delete, "C:\\QDQD\\old.DBF", "C:\\QDQD\\NEW.DBF", false, nullptr, "new", nullptr,
             "deletes the source only" },
-        { "DELETE", "C:\\QDQD\\NONE.DBF", "", false, "old", "new", nullptr, "nothing to delete" },
+        { Delete, "C:\\QDQD\\NONE.DBF", "", false, "old", "new", nullptr, "nothing to delete" },
     };
     for (const Case &test : cases) {
-        SCOPED_TRACE(testing::Message() << test.op << ' ' << test.source << ": " << test.why);
+        SCOPED_TRACE(testing::Message() << int(test.op) << ' ' << test.source << ": " << test.why);
         QTemporaryDir dir;
         const QString qdqd = dir.filePath(QStringLiteral("c/QDQD"));
         QDir().mkpath(qdqd + QStringLiteral("/Sub"));
@@ -76,8 +75,8 @@ TEST(FileOp, OperationsAndTheirResults)
         platform::DriveMap map;
         map.setDrive(QLatin1Char('C'), dir.filePath(QStringLiteral("c")));
 
-        EXPECT_EQ(platform::fileOp(map, QString::fromLatin1(test.op), QString::fromLatin1(test.source),
-                      QString::fromLatin1(test.dest)),
+        EXPECT_EQ(
+            platform::fileOp(map, test.op, QString::fromLatin1(test.source), QString::fromLatin1(test.dest)),
             test.result);
         EXPECT_EQ(contentOf(qdqd + QStringLiteral("/Old.dbf")),
             QByteArray(test.oldAfter ? test.oldAfter : "<missing>"));
@@ -102,7 +101,7 @@ TEST(FileOp, CopyKeepsAProgramRunnable)
     map.setDrive(QLatin1Char('C'), dir.filePath(QStringLiteral("c")));
 
     platform::fileOp(
-        map, QStringLiteral("COPY"), QStringLiteral("C:\\TOOL.EXE"), QStringLiteral("C:\\COPY.EXE"));
+        map, platform::FileOperation::Copy, QStringLiteral("C:\\TOOL.EXE"), QStringLiteral("C:\\COPY.EXE"));
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("c/COPY.EXE"))).isExecutable());
 }
 

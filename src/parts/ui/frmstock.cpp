@@ -183,7 +183,7 @@ bool frmStock::writeWorkTable(const QString &table, const QString &definition, b
     }
     dbase::Connection &gcnPrg = *m_state.gcnPrg;
     startup::FileOp(
-        m_state, QStringLiteral("DELETE"), m_state.gvRepPrg + table + QStringLiteral(".DBF"), QString());
+        m_state, platform::FileOperation::Delete, m_state.gvRepPrg + table + QStringLiteral(".DBF"));
     if (auto created = gcnPrg.execute(definition); !created) {
         reportFailure(procedure, created.error().message);
         return false;

@@ -228,7 +228,7 @@ void FrmOptions::txtRepTravail_Validate(bool &cancel)
     const QString path = txtRepTravail->text() + resources::CustomString(resources::hsMarkerFile);
     const bool exists = m_fileExists
         ? m_fileExists(path)
-        : m_state.driveMap && platform::fileOp(*m_state.driveMap, QString(), path, QString());
+        : m_state.driveMap && platform::fileOp(*m_state.driveMap, platform::FileOperation::Exists, path);
     if (exists)
         return;
     if (m_state.prompter)
