@@ -220,7 +220,7 @@ void FrmQuestion::TitreFenetre(const QString &T)
 
 QString FrmQuestion::Bouton() const
 {
-    return QString::number(bytBouton);
+    return QString::number(int(m_clicked));
 }
 
 platform::Result<void> FrmQuestion::MPSetupCombo()
@@ -266,7 +266,7 @@ void FrmQuestion::Form_Activate()
 
 void FrmQuestion::lblBouton_Click(int index)
 {
-    bytBouton = quint8(index + 1);
+    m_clicked = Button(index + 1);
     Form &form = loaded();
     switch (index) {
     case 0:

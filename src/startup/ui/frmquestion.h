@@ -48,7 +48,10 @@ public:
     void ValeurDefaut(const QString &T);
     // The header text; shown at load and at once while loaded.
     void TitreFenetre(const QString &T);
-    // The label button clicked last: "0" none yet, "1" OK, "2" Annuler, "3" Abandon.
+    // The label button clicked last.
+    enum class Button { None = 0, Ok = 1, Annuler = 2, Abandon = 3 };
+    Button clicked() const { return m_clicked; }
+    // The same as the caller reads it: "0" none yet, "1" OK, "2" Annuler, "3" Abandon.
     QString Bouton() const;
     // Fills the department list from the shared department rows (shows DESCR, binds CODEP). An
     // absent department recordset leaves the list empty; a closed one or missing fields fail.
@@ -91,7 +94,7 @@ private:
     bool m_unloadPending = false;
 
     QString strTitreFenetre;
-    quint8 bytBouton = 0;
+    Button m_clicked = Button::None;
     QString strValeurDefaut;
 };
 
