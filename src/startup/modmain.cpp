@@ -17,46 +17,36 @@ bool FileOp(const AppState &state, platform::FileOperation operation, const QStr
     return platform::fileOp(*state.driveMap, operation, strSource, strDest);
 }
 
-std::optional<platform::Command> companionCommand(
-    const AppState &state, const QString &strMode, qint16 intParam)
+platform::Command companionCommand(const AppState &state, CompanionMode mode, qint16 intParam)
 {
-    static const QStringList withoutNumber = { QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("3"),
-        QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8") };
-    static const QStringList withNumber = { QStringLiteral("5"), QStringLiteral("9") };
-    const bool extra = withNumber.contains(strMode);
-    if (!extra && !withoutNumber.contains(strMode))
-        return std::nullopt;
-
+    const bool extra = mode == CompanionMode::InstallPriceList || mode == CompanionMode::InstallCatalogue;
     Q_ASSERT(state.driveMap);
     platform::Command command;
     command.program
         = state.driveMap->resolve(state.gvRepTravail + resources::CustomString(resources::hsCompanion));
-    command.arguments = { strMode, QString::number(state.giInstal) };
+    command.arguments = { QString::number(int(mode)), QString::number(state.giInstal) };
     if (extra)
         command.arguments << QString::number(intParam);
     if (!state.driveMap->currentDirectory().isEmpty())
         command.workingDirectory = state.driveMap->resolve(state.driveMap->currentDirectory());
-    command.hidden = strMode == QLatin1String("0");
+    command.hidden = mode == CompanionMode::Check;
     return command;
 }
 
-qint64 ShellWait(AppState &state, const QString &strMode, qint16 intParam)
+qint64 ShellWait(AppState &state, CompanionMode mode, qint16 intParam)
 {
     Q_ASSERT(state.programRunner && state.prompter);
-    const std::optional<platform::Command> command = companionCommand(state, strMode, intParam);
-    if (command) {
-        const auto started = state.programRunner->start(*command);
-        if (!started) {
-            // The message names the program file, a hidden name: it is neither logged nor shown.
-            const bool missing = started.error().code == platform::Error::Code::NotFound;
-            qCWarning(lcStartup) << "companion program not started, mode" << strMode
-                                 << (missing ? "(missing)" : "(cannot run)");
-            state.prompter->message(QString::number(errorNumber(started.error())) + QLatin1Char(' ')
-                + (missing ? QStringLiteral("File not found") : QStringLiteral("The program cannot be run")));
-            return -1;
-        }
-        state.glTaskId = *started;
+    const auto started = state.programRunner->start(companionCommand(state, mode, intParam));
+    if (!started) {
+        // The message names the program file, a hidden name: it is neither logged nor shown.
+        const bool missing = started.error().code == platform::Error::Code::NotFound;
+        qCWarning(lcStartup) << "companion program not started, mode" << int(mode)
+                             << (missing ? "(missing)" : "(cannot run)");
+        state.prompter->message(QString::number(errorNumber(started.error())) + QLatin1Char(' ')
+            + (missing ? QStringLiteral("File not found") : QStringLiteral("The program cannot be run")));
+        return -1;
     }
+    state.glTaskId = *started;
     platform::pause(500);
     state.programRunner->waitForEnd(state.glTaskId);
     return state.glTaskId;

@@ -148,7 +148,7 @@ StartOutcome Main(
             FileOp(state, FileOperation::Copy, inFolder(programFolder, companion),
                 state.gvRepTravail + companion);
         if (FileOp(state, FileOperation::Exists, state.gvRepTravail + companion)) {
-            if (ShellWait(state, QStringLiteral("0"), 0) == -1) {
+            if (ShellWait(state, CompanionMode::Check, 0) == -1) {
                 state.prompter->message(state.str(78));
                 return StartOutcome::Ended;
             }

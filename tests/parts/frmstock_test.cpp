@@ -39,7 +39,8 @@ struct Dialog
         panel = new parts::PartsSearchPanel(lblRecherche, drive.state, &window);
         window.show();
         dialog = std::make_unique<parts::frmStock>(drive.state, *panel, &window);
-        dialog->setCompanionRunner([this](const QString &mode) {
+        dialog->setCompanionRunner([this](startup::CompanionMode companionMode) {
+            const QString mode = QString::number(int(companionMode));
             modes << mode;
             if (onCompanion)
                 onCompanion(mode);

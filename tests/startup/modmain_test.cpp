@@ -37,39 +37,31 @@ TEST(CompanionCommand, ModeEditionAndRecordNumber)
     afterStartUp(run.state);
     struct Case
     {
-        const char *mode;
+        CompanionMode mode;
         qint16 param;
-        QStringList arguments; // empty: nothing is started
+        QStringList arguments;
         bool hidden;
     };
     const Case cases[] = {
-        { "0", 0, { "0", "1" }, true }, // start-up mode, hidden
-        { "5", 12, { "5", "1", "12" }, false }, // a price list: its record number follows
-        { "9", 3, { "9", "1", "3" }, false }, // a catalogue
-        { "2", 7, { "2", "1" }, false }, // the other modes take no number
-        { "3", 7, { "3", "1" }, false },
-        { "6", 7, { "6", "1" }, false },
-        { "7", 7, { "7", "1" }, false },
-        { "8", 7, { "8", "1" }, false },
-        { "1", 7, {}, false }, // outside the table: nothing
-        { "4", 7, {}, false },
-        { "", 7, {}, false },
-        { "55", 7, {}, false },
-        { " 5", 7, {}, false },
+        { CompanionMode::Check, 0, { "0", "1" }, true }, // start-up mode, hidden
+        { CompanionMode::InstallPriceList, 12, { "5", "1", "12" }, false }, // its record number follows
+        { CompanionMode::InstallCatalogue, 3, { "9", "1", "3" }, false },
+        { CompanionMode::Replacements, 7, { "2", "1" }, false }, // the other modes take no number
+        { CompanionMode::Deletions, 7, { "3", "1" }, false },
+        { CompanionMode::CatalogueVersion, 7, { "6", "1" }, false },
+        { CompanionMode::AccountingVersion, 7, { "7", "1" }, false },
+        { CompanionMode::IndexArchive, 7, { "8", "1" }, false },
     };
     for (const Case &test : cases) {
-        SCOPED_TRACE(test.mode);
-        const auto command = companionCommand(run.state, QString::fromLatin1(test.mode), test.param);
-        ASSERT_EQ(command.has_value(), !test.arguments.isEmpty());
-        if (!command)
-            continue;
-        EXPECT_EQ(command->program, store.qdqd() + QLatin1Char('/') + storefixture::companionName());
-        EXPECT_EQ(command->arguments, test.arguments);
-        EXPECT_EQ(command->workingDirectory, store.prg());
-        EXPECT_EQ(command->hidden, test.hidden);
+        SCOPED_TRACE(int(test.mode));
+        const platform::Command command = companionCommand(run.state, test.mode, test.param);
+        EXPECT_EQ(command.program, store.qdqd() + QLatin1Char('/') + storefixture::companionName());
+        EXPECT_EQ(command.arguments, test.arguments);
+        EXPECT_EQ(command.workingDirectory, store.prg());
+        EXPECT_EQ(command.hidden, test.hidden);
     }
     run.state.giInstal = 2;
-    EXPECT_EQ(companionCommand(run.state, QStringLiteral("9"), -1)->arguments,
+    EXPECT_EQ(companionCommand(run.state, CompanionMode::InstallCatalogue, -1).arguments,
         QStringList({ QStringLiteral("9"), QStringLiteral("2"), QStringLiteral("-1") }));
 }
 
@@ -84,7 +76,7 @@ TEST(ShellWait, ProgramThatEndsAtOnce)
 
     QElapsedTimer clock;
     clock.start();
-    const qint64 result = ShellWait(run.state, QStringLiteral("5"), 12);
+    const qint64 result = ShellWait(run.state, CompanionMode::InstallPriceList, 12);
     EXPECT_GE(clock.elapsed(), 500); // the 500 ms sleep comes first, whatever the program does
     EXPECT_GT(result, 0);
     EXPECT_EQ(run.state.glTaskId, result);
@@ -111,7 +103,7 @@ TEST(ShellWait, ProgramThatRunsAWhile)
     });
     timer.start(50);
 
-    const qint64 result = ShellWait(run.state, QStringLiteral("0"), 0);
+    const qint64 result = ShellWait(run.state, CompanionMode::Check, 0);
     EXPECT_GT(result, 0);
     EXPECT_EQ(store.companionRuns().value(1), QStringLiteral("end")); // returned only after the end
     EXPECT_FALSE(run.runner.isRunning(result));
@@ -159,24 +151,12 @@ TEST(ShellWait, ProgramThatCannotStart)
         run.state.glTaskId = 77;
         run.prompter.expectMessage(Answer::Ok);
 
-        EXPECT_EQ(ShellWait(run.state, QStringLiteral("8"), 0), -1);
+        EXPECT_EQ(ShellWait(run.state, CompanionMode::IndexArchive, 0), -1);
         ASSERT_EQ(run.prompter.texts().size(), 1);
         EXPECT_TRUE(run.prompter.texts().front().startsWith(QString::fromLatin1(test.number)));
         EXPECT_FALSE(run.prompter.texts().front().contains(storefixture::companionName())); // a hidden name
         EXPECT_EQ(run.state.glTaskId, 77);
     }
-}
-
-TEST(ShellWait, ModeOutsideTheTableStartsNothing)
-{
-    Store store;
-    store.putCompanion(store.qdqd());
-    Harness run(store);
-    afterStartUp(run.state);
-    run.state.glTaskId = 0;
-    EXPECT_EQ(ShellWait(run.state, QStringLiteral("4"), 0), 0);
-    EXPECT_TRUE(store.companionRuns().isEmpty());
-    EXPECT_TRUE(run.prompter.asked().empty());
 }
 
 TEST(ShellWait, WorkingDirectoryTextNeverBecomesACommand)
@@ -192,7 +172,7 @@ TEST(ShellWait, WorkingDirectoryTextNeverBecomesACommand)
     afterStartUp(run.state);
     run.state.gvRepTravail = QStringLiteral("C:\\") + oddName + QLatin1Char('\\');
 
-    EXPECT_GT(ShellWait(run.state, QStringLiteral("0"), 0), 0);
+    EXPECT_GT(ShellWait(run.state, CompanionMode::Check, 0), 0);
     EXPECT_EQ(
         store.companionRuns().value(0), QStringLiteral("start ") + store.prg() + QStringLiteral("|0|1"));
     QDirIterator files(store.root(), QDir::Files, QDirIterator::Subdirectories);

@@ -36,7 +36,7 @@ frmStock::frmStock(startup::AppState &state, PartsSearchPanel &panel, QWidget *p
 {
     setObjectName(QStringLiteral("frmStock"));
     setModal(true);
-    m_runCompanion = [this](const QString &strMode) { return startup::ShellWait(m_state, strMode, 0); };
+    m_runCompanion = [this](startup::CompanionMode mode) { return startup::ShellWait(m_state, mode, 0); };
     const auto s = [this](int n) { return m_state.str(n); };
     setWindowTitle(s(106));
 
@@ -233,7 +233,7 @@ void frmStock::cmdEfface_Click()
         return;
     setCursor(Qt::WaitCursor);
     if (m_runCompanion)
-        m_runCompanion(QStringLiteral("3"));
+        m_runCompanion(startup::CompanionMode::Deletions);
     m_state.prompter->message(m_state.str(117), QString(), platform::Prompter::Buttons::Ok);
     unsetCursor();
 }
@@ -249,7 +249,7 @@ void frmStock::cmdRemplace_Click()
         return;
     setCursor(Qt::WaitCursor);
     if (m_runCompanion)
-        m_runCompanion(QStringLiteral("2"));
+        m_runCompanion(startup::CompanionMode::Replacements);
     unsetCursor();
 }
 

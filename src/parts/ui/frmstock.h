@@ -1,5 +1,7 @@
 #pragma once
 
+#include "startup/modmain.h"
+
 #include <QDialog>
 
 #include <array>
@@ -29,7 +31,7 @@ class frmStock final : public QDialog
     Q_DISABLE_COPY_MOVE(frmStock)
 public:
     // Runs the companion program in a mode and returns once it has ended (ShellWait's result).
-    using CompanionRunner = std::function<qint64(const QString &strMode)>;
+    using CompanionRunner = std::function<qint64(startup::CompanionMode mode)>;
 
     frmStock(startup::AppState &state, PartsSearchPanel &panel, QWidget *parent = nullptr);
     ~frmStock() override;
