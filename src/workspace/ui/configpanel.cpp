@@ -133,24 +133,23 @@ ConfigPanel::ConfigPanel(frmMain &window, startup::AppState &state, QWidget *par
 
 ConfigPanel::~ConfigPanel() = default;
 
-void ConfigPanel::buildControls()
+QLineEdit *ConfigPanel::makeBox(int index, int characters, QWidget *parent)
 {
-    m_picFrame = new QWidget(this);
-    m_picFrame->setObjectName(QStringLiteral("picFrame"));
+    auto *box = new TextBox(*this, index, parent ? parent : m_picFrame);
+    m_txtConfig[std::size_t(index)] = box;
+    if (characters > 0) {
+        const QFontMetrics metrics(box->font());
+        box->setFixedWidth(metrics.horizontalAdvance(QString(characters, QLatin1Char('X'))) + 14);
+    }
+    if (configPercentageBox(index))
+        box->setAlignment(Qt::AlignRight);
+    connect(box, &QLineEdit::textChanged, this, [this, index] { onTextChanged(index); });
+    return box;
+}
 
-    const auto makeBox = [this](int index, int characters, QWidget *parent = nullptr) {
-        auto *box = new TextBox(*this, index, parent ? parent : m_picFrame);
-        m_txtConfig[std::size_t(index)] = box;
-        if (characters > 0) {
-            const QFontMetrics metrics(box->font());
-            box->setFixedWidth(metrics.horizontalAdvance(QString(characters, QLatin1Char('X'))) + 14);
-        }
-        if (configPercentageBox(index))
-            box->setAlignment(Qt::AlignRight);
-        connect(box, &QLineEdit::textChanged, this, [this, index] { onTextChanged(index); });
-        return box;
-    };
-
+// The list's supplier, department, group code, matrix and dates, one labelled row each.
+QGridLayout *ConfigPanel::buildIdentity()
+{
     // The boxes other code reads through the binding; the clerk never sees them.
     for (int index : { 0, 1, 2, 11, 45 }) {
         makeBox(index, 0)->setVisible(false);
@@ -183,6 +182,11 @@ void ConfigPanel::buildControls()
     addRow(5, 4, dateBoxes[1]);
     identity->setRowStretch(6, 1);
 
+    return identity;
+}
+
+QGridLayout *ConfigPanel::buildSubGroups()
+{
     // Sub-group codes and their percentages, two columns of five: SGR1 to SGR5, then SGR6 to SGR10.
     auto *groups = new QGridLayout;
     groups->setHorizontalSpacing(4);
@@ -200,6 +204,11 @@ void ConfigPanel::buildControls()
     }
     groups->setRowStretch(6, 1);
 
+    return groups;
+}
+
+QGroupBox *ConfigPanel::buildUpdateChoices()
+{
     // The update choices.
     auto *fraMAJ = new QGroupBox(m_picFrame);
     fraMAJ->setObjectName(QStringLiteral("fraMAJ"));
@@ -216,6 +225,11 @@ void ConfigPanel::buildControls()
     }
     choices->setColumnStretch(1, 1);
 
+    return fraMAJ;
+}
+
+QGroupBox *ConfigPanel::buildAppliedPercentages()
+{
     // The percentages applied on prices 1 and 2.
     auto *fraApp = new QGroupBox(m_picFrame);
     fraApp->setObjectName(QStringLiteral("fraApp"));
@@ -227,6 +241,11 @@ void ConfigPanel::buildControls()
     }
     applied->setRowStretch(2, 1);
 
+    return fraApp;
+}
+
+QGroupBox *ConfigPanel::buildCostLevel(QLineEdit **costPercentage)
+{
     // The cost level and its percentage.
     auto *fraCoutant = new QGroupBox(m_picFrame);
     fraCoutant->setObjectName(QStringLiteral("fraCoutant"));
@@ -242,6 +261,21 @@ void ConfigPanel::buildControls()
     cost->setColumnMinimumWidth(1, 12);
     cost->addWidget(makeLabel(QStringLiteral("lblCOUTPCT"), fraCoutant), 0, 2);
     cost->addWidget(costPct, 1, 2, Qt::AlignLeft);
+
+    *costPercentage = costPct;
+    return fraCoutant;
+}
+
+void ConfigPanel::buildControls()
+{
+    m_picFrame = new QWidget(this);
+    m_picFrame->setObjectName(QStringLiteral("picFrame"));
+    QGridLayout *identity = buildIdentity();
+    QGridLayout *groups = buildSubGroups();
+    QGroupBox *fraMAJ = buildUpdateChoices();
+    QGroupBox *fraApp = buildAppliedPercentages();
+    QLineEdit *costPct = nullptr;
+    QGroupBox *fraCoutant = buildCostLevel(&costPct);
 
     for (QGroupBox *frame : { fraMAJ, fraApp, fraCoutant }) {
         frame->layout()->setContentsMargins(8, 4, 8, 6);

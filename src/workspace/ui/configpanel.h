@@ -7,6 +7,7 @@
 #include <array>
 
 class QCheckBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -85,6 +86,12 @@ private:
     static constexpr int boxCount = 46;
 
     void buildControls();
+    QLineEdit *makeBox(int index, int characters, QWidget *parent = nullptr);
+    QGridLayout *buildIdentity();
+    QGridLayout *buildSubGroups();
+    QGroupBox *buildUpdateChoices();
+    QGroupBox *buildAppliedPercentages();
+    QGroupBox *buildCostLevel(QLineEdit **costPercentage);
     void showField(int index);
     void showChoice(int index);
     void showDepartment();

@@ -16,6 +16,9 @@ class QLabel;
 class QTabWidget;
 class QTreeWidgetItem;
 
+namespace dbase {
+class Recordset;
+}
 namespace startup {
 struct AppState;
 }
@@ -192,6 +195,9 @@ private:
     void Label();
     void SetList(bool blnVisible);
     std::vector<ListRecord> readLists();
+    static void discardListEdits(dbase::Recordset &rs);
+    void reportSaveError(const platform::Error &error);
+    bool saveEditedList(dbase::Recordset &rs);
     void placeCatalogueLeaves(const ListTreePlan &plan, bool *fullConversion);
     void selectAgain();
     bool moveToList(QTreeWidgetItem *node);

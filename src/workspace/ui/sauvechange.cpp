@@ -14,32 +14,71 @@
 
 namespace workspace {
 
+// Drops what the clerk changed: the current record's pending edit, and any an earlier move of the
+// recordset left on another list, so that nothing unsaved shows as saved.
+void frmMain::discardListEdits(dbase::Recordset &rs)
+{
+    rs.cancelUpdate();
+    rs.cancelBatch();
+}
+
+void frmMain::reportSaveError(const platform::Error &error)
+{
+    const QString contact = m_state.gvContact.isEmpty() ? m_state.str(34) : m_state.gvContact;
+    if (m_state.prompter)
+        m_state.prompter->message(QStringLiteral("ErrSauveChange: %1 %2\n%3")
+                                      .arg(platform::errorNumber(error))
+                                      .arg(error.message, contact),
+            m_state.str(0), platform::Prompter::Buttons::Ok);
+    unsetCursor();
+}
+
+// The save of an edited list: refused while a required group code is empty, else the panel's boxes
+// and the record written. True when written.
+bool frmMain::saveEditedList(dbase::Recordset &rs)
+{
+    const QLineEdit *groupCode
+        = m_configPanel ? m_configPanel->txtConfig(startup::prixlist::CodeGro) : nullptr;
+    const QString code = groupCode ? groupCode->text() : rs.value(startup::prixlist::CodeGro).toString();
+    const dbase::Value optional = rs.value(startup::prixlist::PasObliger);
+    const bool required = optional.type() == dbase::Value::Type::Logical && !optional.toBool();
+    if (code.trimmed().isEmpty() && required) {
+        if (m_state.prompter)
+            m_state.prompter->message(m_state.str(138),
+                rs.value(startup::prixlist::Desc).toString().trimmed(), platform::Prompter::Buttons::Ok,
+                platform::Prompter::Icon::None);
+        discardListEdits(rs);
+        return false;
+    }
+    // The panel's boxes reach the record before it is written. Lists the recordset left with an
+    // edit while the panel moved on are written with it.
+    platform::Result<void> saved = m_configPanel ? m_configPanel->commitEdits() : platform::Result<void>();
+    if (saved)
+        saved = rs.update();
+    if (saved)
+        saved = rs.updateBatch();
+    if (saved)
+        return true;
+    // Nothing of a record that could not be written is kept pending, so the trees and the panel
+    // show what the table holds; the clerk was told why.
+    reportSaveError(saved.error());
+    discardListEdits(rs);
+    return false;
+}
+
 // Save or revert of the pending edit. The question is asked whatever lngMode says (F5 asks with
 // nothing pending); whatever the answer, lngChange ends at 0 and both trees are rebuilt, which binds
 // the panel again and reloads the selected list.
 bool frmMain::SauveChange(qint32 lngMode)
 {
-    const auto reportError = [this](const platform::Error &error) {
-        const QString contact = m_state.gvContact.isEmpty() ? m_state.str(34) : m_state.gvContact;
-        if (m_state.prompter)
-            m_state.prompter->message(QStringLiteral("ErrSauveChange: %1 %2\n%3")
-                                          .arg(platform::errorNumber(error))
-                                          .arg(error.message, contact),
-                m_state.str(0), platform::Prompter::Buttons::Ok);
-        unsetCursor();
-    };
+    const auto reportError = [this](const platform::Error &error) { reportSaveError(error); };
     dbase::Recordset *rs
         = m_state.grsPrixList && m_state.grsPrixList->isOpen() ? m_state.grsPrixList.get() : nullptr;
     const auto noRecordset = [] {
         return platform::makeError(platform::Error::Code::Invalid,
             QStringLiteral("Operation is not allowed when the object is closed."));
     };
-    // Drops what the clerk changed: the current record's pending edit, and any an earlier move of
-    // the recordset left on another list, so that nothing unsaved shows as saved.
-    const auto discardEdits = [rs] {
-        rs->cancelUpdate();
-        rs->cancelBatch();
-    };
+    const auto discardEdits = [rs] { discardListEdits(*rs); };
 
     // The control the clerk was in when the step began.
     QWidget *activeControl = QApplication::focusWidget();
@@ -67,38 +106,7 @@ bool frmMain::SauveChange(qint32 lngMode)
         if (!rs) {
             reportError(noRecordset());
         } else {
-            const QLineEdit *groupCode
-                = m_configPanel ? m_configPanel->txtConfig(startup::prixlist::CodeGro) : nullptr;
-            const QString code
-                = groupCode ? groupCode->text() : rs->value(startup::prixlist::CodeGro).toString();
-            const dbase::Value optional = rs->value(startup::prixlist::PasObliger);
-            const bool required = optional.type() == dbase::Value::Type::Logical && !optional.toBool();
-            if (code.trimmed().isEmpty() && required) {
-                if (m_state.prompter)
-                    m_state.prompter->message(m_state.str(138),
-                        rs->value(startup::prixlist::Desc).toString().trimmed(),
-                        platform::Prompter::Buttons::Ok, platform::Prompter::Icon::None);
-                discardEdits();
-                result = false;
-            } else {
-                // The panel's boxes reach the record before it is written. Lists the recordset
-                // left with an edit while the panel moved on are written with it.
-                platform::Result<void> saved
-                    = m_configPanel ? m_configPanel->commitEdits() : platform::Result<void>();
-                if (saved)
-                    saved = rs->update();
-                if (saved)
-                    saved = rs->updateBatch();
-                if (saved) {
-                    result = true;
-                } else {
-                    // Nothing of a record that could not be written is kept pending, so the
-                    // trees and the panel show what the table holds; the clerk was told why.
-                    reportError(saved.error());
-                    discardEdits();
-                    result = false;
-                }
-            }
+            result = saveEditedList(*rs);
         }
     } else if (lngMode == 3) {
         if (!rs) {
