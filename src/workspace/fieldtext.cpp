@@ -21,6 +21,11 @@ platform::Error unreadable(const dbase::FieldInfo &field, const QString &text, c
 
 } // namespace
 
+QString valueText(const dbase::Value &value)
+{
+    return withoutTrailingBlanks(value.toString());
+}
+
 QString fieldBoxText(const dbase::FieldInfo &field, const dbase::Value &value, bool numberFormat)
 {
     if (value.isNull())

@@ -15,6 +15,9 @@ namespace workspace {
 // a logical as "True" or "False"; a date as yyyy-MM-dd.
 QString fieldBoxText(const dbase::FieldInfo &field, const dbase::Value &value, bool numberFormat);
 
+// A field's text without the blanks a fixed-width field pads it with; Null as "".
+QString valueText(const dbase::Value &value);
+
 // The value a box's text stores in the field: "" (or blanks) gives Null for every type. A text
 // that the field's type cannot read (a number with two points, a letter in a number) is refused
 // with Error::Code::Invalid; widths and the code page are checked when the value is stored.

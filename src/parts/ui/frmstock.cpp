@@ -4,6 +4,7 @@
 #include "dbase/recordset.h"
 #include "parts/partssink.h"
 #include "parts/searchrules.h"
+#include "parts/ui/keys.h"
 #include "parts/ui/partssearchpanel.h"
 #include "platform/prompter.h"
 #include "startup/appstate.h"
@@ -19,15 +20,6 @@
 #include <QVBoxLayout>
 
 namespace parts {
-
-namespace {
-
-bool isEnter(const QKeyEvent *event)
-{
-    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-}
-
-} // namespace
 
 frmStock::frmStock(startup::AppState &state, PartsSearchPanel &panel, QWidget *parent)
     : QDialog(parent)

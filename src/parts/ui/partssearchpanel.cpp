@@ -2,6 +2,7 @@
 
 #include "parts/ntxsearch.h"
 #include "parts/searchrules.h"
+#include "parts/ui/keys.h"
 #include "platform/drivemap.h"
 #include "platform/lenientnumber.h"
 #include "platform/prompter.h"
@@ -35,11 +36,6 @@ public:
 private:
     QListWidget *m_list;
 };
-
-bool isEnter(const QKeyEvent *event)
-{
-    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-}
 
 // The result list's columns line up only in a fixed-pitch font; the classic one where it exists.
 QFont resultListFont()

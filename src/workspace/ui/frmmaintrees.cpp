@@ -5,6 +5,7 @@
 #include "platform/prompter.h"
 #include "startup/appstate.h"
 #include "startup/pricetables.h"
+#include "workspace/fieldtext.h"
 #include "workspace/liststate.h"
 #include "workspace/treekeys.h"
 #include "workspace/treeplan.h"
@@ -35,14 +36,6 @@ const QString closedRecordsetText = QStringLiteral("Operation is not allowed whe
 bool recordsetOpen(const std::unique_ptr<dbase::Recordset> &recordset)
 {
     return recordset && recordset->isOpen();
-}
-
-QString fieldText(const dbase::Value &value)
-{
-    QString text = value.toString();
-    while (text.endsWith(QLatin1Char(' ')))
-        text.chop(1);
-    return text;
 }
 
 // The tree's selected node: its current node while that is selected, else none.
@@ -83,12 +76,12 @@ platform::Result<void> frmMain::tickByName()
             qCWarning(lcWorkspace) << "selection by name: no list at position" << position;
             continue;
         }
-        const QString fichier = fieldText(rs.value(px::Fichier));
+        const QString fichier = valueText(rs.value(px::Fichier));
         // Ticks from code: the tree reports none of them as the clerk's (tvwList_NodeCheck).
         if (answer.isEmpty()) {
             recordTick(m_model.gaListes, position, fichier, false);
             tree->setTicked(node, false);
-        } else if (answer == QLatin1String("*") || fieldText(rs.value(px::Desc)).contains(answer)) {
+        } else if (answer == QLatin1String("*") || valueText(rs.value(px::Desc)).contains(answer)) {
             recordTick(m_model.gaListes, position, fichier, true);
             tree->setTicked(node, true);
         }
@@ -117,8 +110,8 @@ std::vector<CatalogueRecord> frmMain::readCatalogues(bool *ok)
     rs.moveFirst();
     for (int i = 0; i < count && !rs.eof(); ++i) {
         CatalogueRecord record;
-        record.code = fieldText(rs.value(fichier)).trimmed();
-        record.desc = fieldText(rs.value(desc));
+        record.code = valueText(rs.value(fichier)).trimmed();
+        record.desc = valueText(rs.value(desc));
         record.activated = rs.value(utiliser).toBool();
         record.dateEff = rs.value(dateEff).toDate();
         record.dateStk = rs.value(dateStk).toDate();
@@ -244,12 +237,12 @@ std::vector<ListRecord> frmMain::readLists()
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         ListRecord record;
         record.activated = rs.value(fUtiliser).toBool();
-        record.desc = fieldText(rs.value(fDesc));
-        record.fichier = fieldText(rs.value(fFichier));
+        record.desc = valueText(rs.value(fDesc));
+        record.fichier = valueText(rs.value(fFichier));
         record.dateEff = rs.value(fDateEff).toDate();
         record.dateStk = rs.value(fDateStk).toDate();
-        record.codeGro = fieldText(rs.value(fCodeGro));
-        record.ficFamille = fieldText(rs.value(fFicFamille));
+        record.codeGro = valueText(rs.value(fCodeGro));
+        record.ficFamille = valueText(rs.value(fFicFamille));
         record.catno = fCatno < 0 ? QString() : startup::catnoText(rs.value(fCatno));
         records.push_back(std::move(record));
     }
@@ -375,11 +368,11 @@ void frmMain::NodeClick(int, QTreeWidgetItem *Node)
     dbase::Recordset &rs = *m_state.grsPrixList;
 
     if (WorkspaceTree::colour(Node) != wincolour::notActivated)
-        lblConfig1()->setText(fieldText(rs.value(px::Desc)));
+        lblConfig1()->setText(valueText(rs.value(px::Desc)));
     else
         lblConfig1()->setText(m_state.str(29));
 
-    const QString code = fieldText(rs.value(px::CodeGro));
+    const QString code = valueText(rs.value(px::CodeGro));
     lblRecherche()->setText(m_state.str(28) + QLatin1Char('-')
         + (code.isEmpty() ? QString(4, QLatin1Char(' ')) : code.rightJustified(4)));
 
@@ -409,7 +402,7 @@ void frmMain::tvwList_NodeCheck(int, QTreeWidgetItem *node)
 {
     if (!recordsetOpen(m_state.grsPrixList) || !moveToList(node))
         return;
-    const QString fichier = fieldText(m_state.grsPrixList->value(px::Fichier));
+    const QString fichier = valueText(m_state.grsPrixList->value(px::Fichier));
     recordTick(m_model.gaListes, m_model.glListPos(), fichier, WorkspaceTree::ticked(node));
 }
 
