@@ -34,6 +34,13 @@ double numericValue(const QString &text)
     return platform::readLenientNumber(text);
 }
 
+// A stored split fraction the panes can show; any other (0 included, as no number reads as 0) gives
+// the default. Written so that a NaN gives the default too.
+float showableFraction(float value, float low, float high, float fallback)
+{
+    return value >= low && value <= high ? value : fallback;
+}
+
 } // namespace
 
 QString FixDecimal(const QString &strValue)
@@ -82,14 +89,13 @@ void ApplyDefaults(AppState &state)
 {
     if (state.gsDrive.isEmpty())
         state.gsDrive = defaultDrive();
-    if (state.gsngHeight == 0.0f)
-        state.gsngHeight = defaultHeight;
+    state.gsngHeight
+        = showableFraction(state.gsngHeight, minHeightFraction, maxHeightFraction, defaultHeight);
     if (state.gsIP.isEmpty())
         state.gsIP = defaultServerHost();
     if (state.giLang < 1000)
         state.giLang = defaultLanguage;
-    if (state.gsngWidth == 0.0f)
-        state.gsngWidth = defaultWidth;
+    state.gsngWidth = showableFraction(state.gsngWidth, minWidthFraction, maxWidthFraction, defaultWidth);
     if (state.giPort == 0)
         state.giPort = defaultPort;
 }

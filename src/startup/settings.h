@@ -20,7 +20,8 @@ QString FixDecimal(const QString &strValue);
 // number where an integer is expected ("Nation", "Selection", "Format", "Instal", or one beyond a
 // 16-bit integer) counts as missing.
 void ReadSettings(AppState &state, const CRegSettings::Rows &rows);
-// The defaults, in their order: Drive, Height, IP, Nation, Width, Port.
+// The defaults, in their order: Drive, Height, IP, Nation, Width, Port. A Height or Width fraction
+// the panes cannot show (0 among them) becomes its default, so that is what is saved at exit.
 void ApplyDefaults(AppState &state);
 // Start-up: all values of the settings key read once through state.goReg, then the defaults.
 void LoadSettings(AppState &state);
