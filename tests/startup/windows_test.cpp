@@ -8,10 +8,12 @@
 #include "startup/splashpictures.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +105,37 @@ TEST(MDIfrmMain, CaptionAndClosingThroughTheMainWindow)
     EXPECT_TRUE(frame.close());
     EXPECT_FALSE(frame.isVisible());
     EXPECT_EQ(main->asked, 2);
+}
+
+TEST(MDIfrmMain, TitlesAreTheProgramsOwnTexts)
+{
+    // The platform appends the application's display name to every title it shows ("Options —
+    // Quelvaris"); with the frame up there is none to append, even after the main window's load
+    // has named the application.
+    struct Case
+    {
+        int lang;
+        const char *frameTitle;
+    };
+    const Case cases[]
+        = { { 1000, "Quelvaris Version Beta 2004.3.2" }, { 2000, "Tornbelle Version Beta 2004.3.2" } };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.lang);
+        AppState state;
+        state.giLang = qint16(test.lang);
+        MDIfrmMain frame(state);
+        frame.show();
+        QGuiApplication::setApplicationDisplayName(state.str(0));
+        EXPECT_EQ(QGuiApplication::applicationDisplayName(), QString());
+        EXPECT_EQ(frame.windowTitle(), QString::fromUtf8(test.frameTitle));
+        ASSERT_TRUE(frame.windowHandle());
+        EXPECT_EQ(frame.windowHandle()->title(), QString::fromUtf8(test.frameTitle));
+
+        QWidget dialog(&frame, Qt::Dialog);
+        dialog.setWindowTitle(QStringLiteral("Options"));
+        dialog.show();
+        EXPECT_EQ(dialog.windowHandle()->title(), QStringLiteral("Options"));
+    }
 }
 
 TEST(frmErrMsg, PreparedTextThenTheContactLine)
