@@ -11,6 +11,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -153,6 +156,40 @@ TEST(frmErrMsg, PreparedTextThenTheContactLine)
         QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
     });
     EXPECT_EQ(window.exec(), QDialog::Accepted); // OK closes it
+}
+
+TEST(frmErrMsg, FitsTheWorkAreaWhateverTheLengthOfItsText)
+{
+    struct Case
+    {
+        int lines;
+        bool scrolls;
+        const char *why;
+    };
+    const Case cases[] = {
+        { 2, false, "an ordinary error: the whole text at once" },
+        { 375, true, "the appends a conversion left out on a store of 5,000 lists" },
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.why);
+        QStringList lines { QStringLiteral("errConvert: ") };
+        for (int i = 1; i < test.lines; ++i)
+            lines << QStringLiteral("CAT%1: membership text full").arg(i, 4, 10, QLatin1Char('0'));
+        frmErrMsg window(frmErrMsg::messageText(lines.join(QLatin1Char('\n')), QStringLiteral("Contact")));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+        const QRect area = window.screen()->availableGeometry();
+        EXPECT_LE(window.frameGeometry().height(), area.height());
+        const auto *ok = window.findChild<QPushButton *>(QStringLiteral("cmdOK"));
+        ASSERT_TRUE(ok);
+        EXPECT_TRUE(ok->isVisible());
+        EXPECT_TRUE(window.rect().contains(QRect(ok->mapTo(&window, QPoint(0, 0)), ok->size())));
+        const auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("scrErrMsg"));
+        ASSERT_TRUE(scroll);
+        EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), test.scrolls);
+        EXPECT_TRUE(window.text().endsWith(QStringLiteral("\nContact")));
+    }
 }
 
 TEST(frmErrMsg, ShowErrMsgUsesTheWindowOrThePrompter)
