@@ -166,9 +166,12 @@ int run(QApplication &application)
         = [](startup::AppState &state, bool blnConvert) { return startup::Convert(state, blnConvert); };
     hooks.showMainWindow = [&program](startup::AppState &) { showMainWindow(program); };
 
+    startup::ExitStatus status = startup::ExitStatus::Normal;
     const startup::StartOutcome outcome
-        = startup::Main(state, commandLineText(application.arguments()), programFolder(), hooks);
-    if (outcome != startup::StartOutcome::Started || program.ended)
+        = startup::Main(state, commandLineText(application.arguments()), programFolder(), hooks, &status);
+    if (outcome != startup::StartOutcome::Started)
+        return int(status);
+    if (program.ended)
         return 0;
     return application.exec();
 }

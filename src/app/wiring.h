@@ -14,7 +14,7 @@ struct FrmMainServices;
 namespace app {
 
 // Runs the program: the platform services of this machine, the start routine, then the event loop
-// while the main window is open. Returns the exit code.
+// while the main window is open. Returns the exit status (startup::ExitStatus).
 //
 // Where things are found:
 //  - the store system's drives: the drive map file named by the environment variable

@@ -56,10 +56,17 @@ QString inFolder(const QString &folder, const QString &name)
 
 } // namespace
 
-StartOutcome Main(
-    AppState &state, const QString &commandLine, const QString &programFolder, const StartHooks &hooks)
+StartOutcome Main(AppState &state, const QString &commandLine, const QString &programFolder,
+    const StartHooks &hooks, ExitStatus *exitStatus)
 {
     Q_ASSERT(state.prompter && state.driveMap && state.programRunner && state.goReg);
+    const auto ended = [exitStatus](ExitStatus status) {
+        if (exitStatus)
+            *exitStatus = status;
+        return StartOutcome::Ended;
+    };
+    if (exitStatus)
+        *exitStatus = ExitStatus::Normal;
 
     // 1. Update mode.
     state.gbUpdateMode = commandLine.toUpper() == QLatin1String("UPDATE");
@@ -111,7 +118,7 @@ StartOutcome Main(
     }
     if (!FileOp(state, QString(), state.gvRepPrg + QStringLiteral("MENU.EXE"), QString())) {
         state.prompter->message(state.str(76));
-        return StartOutcome::Ended;
+        return ended(ExitStatus::NoStoreDrive);
     }
 
     // 9. The other directories.
@@ -121,7 +128,7 @@ StartOutcome Main(
 
     // 10. The data.
     if (!state.gbUpdateMode && !OpenData(state))
-        return StartOutcome::Ended;
+        return ended(ExitStatus::DataNotOpened);
 
     // 11. The edition, in every mode.
     state.giInstal = qint16(MPDetectInstal(state).toInt());
@@ -134,8 +141,11 @@ StartOutcome Main(
         goOn = convert(true);
     else if (!state.gbUpdateMode)
         goOn = convert(false);
+    // The "Convert" run always ends here; its rewrite went through when it set gbClosing.
     if (!goOn)
-        return StartOutcome::Ended;
+        return ended(commandLine == QLatin1String("Convert") && state.gbClosing
+                ? ExitStatus::Normal
+                : ExitStatus::ConversionStopped);
 
     // 13. The current directory: the program directory.
     state.driveMap->setCurrentDirectory(state.gvRepPrg);
@@ -149,11 +159,11 @@ StartOutcome Main(
         if (FileOp(state, QString(), state.gvRepTravail + companion, QString())) {
             if (ShellWait(state, QStringLiteral("0"), 0) == -1) {
                 state.prompter->message(state.str(78));
-                return StartOutcome::Ended;
+                return ended(ExitStatus::CompanionFailed);
             }
         } else {
             state.prompter->message(state.str(77));
-            return StartOutcome::Ended;
+            return ended(ExitStatus::CompanionFailed);
         }
     }
 

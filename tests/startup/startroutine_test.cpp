@@ -35,8 +35,10 @@ struct Calls
     StartHooks hooks()
     {
         StartHooks hooks;
-        hooks.convert = [this](AppState &, bool blnConvert) {
+        hooks.convert = [this](AppState &state, bool blnConvert) {
             convert.push_back(blnConvert);
+            if (blnConvert)
+                state.gbClosing = true; // the rewrite went through
             return !blnConvert;
         };
         hooks.showMainWindow = [this](AppState &state) {
@@ -79,9 +81,11 @@ TEST(StartRoutine, CommandLineModes)
         Harness run(store);
         Calls calls;
 
-        EXPECT_EQ(
-            Main(run.state, QString::fromLatin1(test.commandLine), store.programFolder(), calls.hooks()),
+        ExitStatus status = ExitStatus::CompanionFailed;
+        EXPECT_EQ(Main(run.state, QString::fromLatin1(test.commandLine), store.programFolder(), calls.hooks(),
+                      &status),
             test.outcome);
+        EXPECT_EQ(status, ExitStatus::Normal); // the "Convert" run's rewrite went through
         EXPECT_EQ(run.state.gbUpdateMode, test.updateMode);
         EXPECT_EQ(
             calls.convert.empty() ? std::nullopt : std::optional<bool>(calls.convert.front()), test.convert);
@@ -243,8 +247,11 @@ TEST(StartRoutine, DrivePrompt)
             run.prompter.expectMessage(Answer::Ok);
         Calls calls;
 
+        ExitStatus status = ExitStatus::Normal;
+        EXPECT_EQ(Main(run.state, QStringLiteral("UPDATE"), store.programFolder(), calls.hooks(), &status),
+            test.outcome);
         EXPECT_EQ(
-            Main(run.state, QStringLiteral("UPDATE"), store.programFolder(), calls.hooks()), test.outcome);
+            status, test.outcome == StartOutcome::Ended ? ExitStatus::NoStoreDrive : ExitStatus::Normal);
         QStringList expected(int(test.answers.size()), fr(75));
         if (test.outcome == StartOutcome::Ended)
             expected << fr(76);
@@ -309,7 +316,10 @@ TEST(StartRoutine, CompanionProgramInPlace)
             run.prompter.expectMessage(Answer::Ok);
         Calls calls;
 
-        EXPECT_EQ(Main(run.state, QString(), store.programFolder(), calls.hooks()), test.outcome);
+        ExitStatus status = ExitStatus::Normal;
+        EXPECT_EQ(Main(run.state, QString(), store.programFolder(), calls.hooks(), &status), test.outcome);
+        EXPECT_EQ(
+            status, test.outcome == StartOutcome::Ended ? ExitStatus::CompanionFailed : ExitStatus::Normal);
         const QStringList texts = run.prompter.texts();
         ASSERT_EQ(texts.size(), test.messages.size());
         for (int i = 0; i < texts.size(); ++i) {
@@ -337,12 +347,18 @@ TEST(StartRoutine, FailuresEndTheRunAfterTheirMessage)
         bool lock;
         bool conversionRefuses;
         const char *messageStart;
+        ExitStatus status;
+        const char *commandLine;
         const char *why;
     };
     const Case cases[] = {
-        { "CATALIST.DBF", false, false, "errOpenData: ", "a table missing" },
-        { "Depart.DBF", true, false, nullptr, "a table locked by another workstation: string 79" },
-        { nullptr, false, true, nullptr, "the conversion refused or failed" },
+        { "CATALIST.DBF", false, false, "errOpenData: ", ExitStatus::DataNotOpened, "", "a table missing" },
+        { "Depart.DBF", true, false, nullptr, ExitStatus::DataNotOpened, "",
+            "a table locked by another workstation: string 79" },
+        { nullptr, false, true, nullptr, ExitStatus::ConversionStopped, "",
+            "the conversion refused or failed" },
+        { nullptr, false, true, nullptr, ExitStatus::ConversionStopped, "Convert",
+            "the \"Convert\" run's rewrite failed" },
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.why);
@@ -366,7 +382,11 @@ TEST(StartRoutine, FailuresEndTheRunAfterTheirMessage)
                 return false;
             };
 
-        EXPECT_EQ(Main(run.state, QString(), store.programFolder(), hooks), StartOutcome::Ended);
+        ExitStatus status = ExitStatus::Normal;
+        EXPECT_EQ(
+            Main(run.state, QString::fromLatin1(test.commandLine), store.programFolder(), hooks, &status),
+            StartOutcome::Ended);
+        EXPECT_EQ(status, test.status);
         if (test.messageStart) {
             EXPECT_TRUE(run.prompter.texts().value(0).startsWith(QString::fromLatin1(test.messageStart)));
         } else if (test.lock) {
