@@ -54,6 +54,39 @@ QString inFolder(const QString &folder, const QString &name)
     return folder + QLatin1Char('\\') + name;
 }
 
+// Why an answer to the drive question is no drive of the drive map (a folder typed there, a letter
+// the map lacks), in the store's language; empty when it is one, or when nothing was typed. The
+// answer becomes the "Drive" setting, which holds a drive and nothing more.
+QString driveRefusal(const platform::DriveMap &driveMap, const QString &answer, bool french)
+{
+    if (answer.isEmpty())
+        return {};
+    const bool driveForm = answer.size() == 2 && answer[0].isLetter() && answer[0].unicode() < 0x80
+        && answer[1] == QLatin1Char(':');
+    if (driveForm && !driveMap.folder(answer[0]).isEmpty())
+        return {};
+    QStringList drives;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        if (!driveMap.folder(QLatin1Char(letter)).isEmpty())
+            drives << QString(QLatin1Char(letter)) + QLatin1Char(':');
+    }
+    const QString mapFile = platform::DriveMap::defaultFilePath();
+    if (french) {
+        const QString held = drives.isEmpty()
+            ? QStringLiteral("La table des lecteurs (%1) n'en contient aucun.").arg(mapFile)
+            : QStringLiteral("Lecteurs de la table des lecteurs : %1.")
+                  .arg(drives.join(QStringLiteral(", ")));
+        return QStringLiteral("« %1 » n'est pas un lecteur. Tapez la lettre d'un lecteur suivie de "
+                              "deux-points, par exemple C:.\n%2")
+            .arg(answer, held);
+    }
+    const QString held = drives.isEmpty()
+        ? QStringLiteral("The drive map (%1) holds no drive.").arg(mapFile)
+        : QStringLiteral("Drives of the drive map: %1.").arg(drives.join(QStringLiteral(", ")));
+    return QStringLiteral("“%1” is not a drive. Type a drive letter and a colon, for instance C:.\n%2")
+        .arg(answer, held);
+}
+
 } // namespace
 
 StartOutcome Main(AppState &state, const QString &commandLine, const QString &programFolder,
@@ -111,10 +144,18 @@ StartOutcome Main(AppState &state, const QString &commandLine, const QString &pr
     state.gvRepPrg = state.gsDrive + QStringLiteral("\\PRG\\");
     int prompts = 0;
     while (!FileOp(state, QString(), state.gvRepPrg + QStringLiteral("MENU.EXE"), QString()) && prompts < 4) {
-        state.gsDrive
+        const QString answer
             = state.prompter->input(state.str(75), QString(), QStringLiteral("C:")).value_or(QString());
-        state.gvRepPrg = state.gsDrive + QStringLiteral("\\PRG\\");
         ++prompts;
+        // Anything but a drive of the map is refused, and counts as one of the four answers.
+        if (const QString refusal = driveRefusal(*state.driveMap, answer, state.giLang != 2000);
+            !refusal.isEmpty()) {
+            state.prompter->message(
+                refusal, QString(), platform::Prompter::Buttons::Ok, platform::Prompter::Icon::Warning);
+            continue;
+        }
+        state.gsDrive = answer;
+        state.gvRepPrg = state.gsDrive + QStringLiteral("\\PRG\\");
     }
     if (!FileOp(state, QString(), state.gvRepPrg + QStringLiteral("MENU.EXE"), QString())) {
         state.prompter->message(state.str(76));

@@ -216,22 +216,29 @@ private:
 
 TEST(StartRoutine, DrivePrompt)
 {
-    // Drive C is mapped to an empty folder, drive D to the store.
+    // Drive C is mapped to an empty folder, drive D to the store. An answer that is no drive of the
+    // map is refused with a message and counts as one of the four.
+    const QString storeFolder = QStringLiteral("<the store's folder>");
     struct Case
     {
         std::vector<std::optional<QString>> answers; // nullopt: cancelled
+        const char *refused; // one character an answer: x refused, . taken
         StartOutcome outcome;
         const char *drive; // gsDrive at the end
         const char *why;
     };
     const Case cases[] = {
-        { { QStringLiteral("D:") }, StartOutcome::Started, "D:", "found at the first answer" },
-        { { std::nullopt, QStringLiteral("E:"), QStringLiteral(""), QStringLiteral("d:") },
+        { { QStringLiteral("D:") }, ".", StartOutcome::Started, "D:", "found at the first answer" },
+        { { std::nullopt, QStringLiteral("E:"), QStringLiteral(""), QStringLiteral("d:") }, ".x..",
             StartOutcome::Started, "d:", "found at the fourth answer" },
-        { { std::nullopt, std::nullopt, std::nullopt, std::nullopt }, StartOutcome::Ended, "",
+        { { std::nullopt, std::nullopt, std::nullopt, std::nullopt }, "....", StartOutcome::Ended, "",
             "four cancels: string 76 and the end" },
-        { { QStringLiteral("C:"), QStringLiteral("C:"), QStringLiteral("Z:"), QStringLiteral("E:") },
-            StartOutcome::Ended, "E:", "four wrong drives" },
+        { { QStringLiteral("C:"), QStringLiteral("C:"), QStringLiteral("Z:"), QStringLiteral("E:") }, "..xx",
+            StartOutcome::Ended, "C:", "four wrong drives, two of them not in the map" },
+        { { storeFolder, QStringLiteral("D:\\QDQD"), QStringLiteral("D:") }, "xx.", StartOutcome::Started,
+            "D:", "a folder, even the store's own, and a path on a drive are refused; then the drive" },
+        { { storeFolder, storeFolder, storeFolder, storeFolder }, "xxxx", StartOutcome::Ended,
+            "C:", "four folders: never taken as the drive" },
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.why);
@@ -241,10 +248,26 @@ TEST(StartRoutine, DrivePrompt)
         run.driveMap.setDrive(QLatin1Char('D'), store.drive());
         DrivePrompter prompter(run.prompter);
         run.state.prompter = &prompter;
-        for (const auto &answer : test.answers)
+        QStringList expected;
+        for (std::size_t i = 0; i < test.answers.size(); ++i) {
+            std::optional<QString> answer = test.answers[i];
+            if (answer == storeFolder)
+                answer = store.drive();
             run.prompter.expectInput(answer);
-        if (test.outcome == StartOutcome::Ended)
+            expected << fr(75);
+            if (test.refused[i] == 'x') {
+                run.prompter.expectMessage(Answer::Ok);
+                expected << QStringLiteral(
+                    "« %1 » n'est pas un lecteur. Tapez la lettre d'un lecteur suivie de "
+                    "deux-points, par exemple C:.\nLecteurs de la table des lecteurs : "
+                    "C:, D:.")
+                                .arg(*answer);
+            }
+        }
+        if (test.outcome == StartOutcome::Ended) {
             run.prompter.expectMessage(Answer::Ok);
+            expected << fr(76);
+        }
         Calls calls;
 
         ExitStatus status = ExitStatus::Normal;
@@ -252,9 +275,6 @@ TEST(StartRoutine, DrivePrompt)
             test.outcome);
         EXPECT_EQ(
             status, test.outcome == StartOutcome::Ended ? ExitStatus::NoStoreDrive : ExitStatus::Normal);
-        QStringList expected(int(test.answers.size()), fr(75));
-        if (test.outcome == StartOutcome::Ended)
-            expected << fr(76);
         EXPECT_EQ(run.prompter.texts(), expected);
         EXPECT_EQ(prompter.defaults, QStringList(int(test.answers.size()), QStringLiteral("C:")));
         EXPECT_EQ(run.state.gsDrive, QString::fromLatin1(test.drive));
@@ -267,6 +287,31 @@ TEST(StartRoutine, DrivePrompt)
             EXPECT_EQ(run.state.gvRepInfo, drive + QStringLiteral("\\QDINFO\\"));
         }
     }
+}
+
+TEST(StartRoutine, DriveQuestionWithoutADriveMapSaysWhereTheMapIs)
+{
+    // No drive mapped: every answer is refused, in the store's language, naming the map's file.
+    Store store;
+    Harness run(store);
+    run.driveMap = platform::DriveMap();
+    storefixture::writeFile(
+        store.root() + QStringLiteral("/settings.ini"), "[Software\\Ferrowick]\nNation=2000\n");
+    for (int i = 0; i < 4; ++i) {
+        run.prompter.expectInput(store.drive());
+        run.prompter.expectMessage(Answer::Ok);
+    }
+    run.prompter.expectMessage(Answer::Ok);
+    Calls calls;
+    EXPECT_EQ(
+        Main(run.state, QStringLiteral("UPDATE"), store.programFolder(), calls.hooks()), StartOutcome::Ended);
+    const QStringList texts = run.prompter.texts();
+    ASSERT_EQ(texts.size(), 9);
+    EXPECT_EQ(texts[1],
+        QStringLiteral("“%1” is not a drive. Type a drive letter and a colon, for instance C:.\n"
+                       "The drive map (%2) holds no drive.")
+            .arg(store.drive(), platform::DriveMap::defaultFilePath()));
+    EXPECT_EQ(texts[8], resources::loadString(2000, 76));
 }
 
 TEST(StartRoutine, DriveFromTheSettingsNeedsNoPrompt)
