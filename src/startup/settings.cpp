@@ -6,6 +6,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -129,8 +130,12 @@ void SaveSettings(AppState &state, const std::function<std::optional<PaneGeometr
     if (state.giSaveLayout == 1 && panes) {
         if (const auto geometry = panes();
             geometry && geometry->scaleWidth > 0 && geometry->scaleHeight > 0) {
-            width = (geometry->pane0Width + 40) / geometry->scaleWidth;
-            height = (geometry->pane2Top - 40) / geometry->scaleHeight;
+            // A split dragged on a large screen may lie beyond what every screen shows; the nearest
+            // fraction that is shown is kept, rather than one the next start would replace.
+            width = std::clamp((geometry->pane0Width + 40) / geometry->scaleWidth, double(minWidthFraction),
+                double(maxWidthFraction));
+            height = std::clamp((geometry->pane2Top - 40) / geometry->scaleHeight, double(minHeightFraction),
+                double(maxHeightFraction));
         }
     }
     reg.SaveSetting(key, QStringLiteral("Width"), fractionText(width));

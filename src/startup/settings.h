@@ -38,7 +38,8 @@ struct PaneGeometry
 
 // Writes the nine values through state.goReg, in their order: Nation, Drive, Selection, Format,
 // Width, Height, Instal, IP, Port. When "Format" (giSaveLayout) is 1 and `panes` gives the panes,
-// the two fractions are recomputed from them; otherwise they are written as held in memory.
+// the two fractions are recomputed from them (kept within the fractions the panes can show);
+// otherwise they are written as held in memory.
 // The results of the single writes are not looked at.
 void SaveSettings(AppState &state, const std::function<std::optional<PaneGeometry>()> &panes = {});
 

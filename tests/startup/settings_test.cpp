@@ -279,6 +279,19 @@ TEST_F(SettingsTest, SavedLayoutIsComputedFromThePanes)
     EXPECT_FLOAT_EQ(state.gsngWidth, 0.5f); // the globals are left as they were
     EXPECT_FLOAT_EQ(state.gsngHeight, 0.5f);
 
+    // A split dragged nearer the edges than the smallest screen shows is saved at the nearest
+    // fraction the next start keeps, not one it would replace by the default.
+    SaveSettings(state, []() -> std::optional<PaneGeometry> {
+        return PaneGeometry { 28760 - 40, 2000 + 40, 28800, 20000 }; // 0.9986 and 0.1 on a large screen
+    });
+    EXPECT_EQ(saved("Width"), QStringLiteral("0.95"));
+    EXPECT_EQ(saved("Height"), QStringLiteral("0.24"));
+    AppState next;
+    next.goReg = &reg;
+    LoadSettings(next);
+    EXPECT_FLOAT_EQ(next.gsngWidth, 0.95f);
+    EXPECT_FLOAT_EQ(next.gsngHeight, 0.24f);
+
     // With "Format" 0 the panes are not looked at.
     state.giSaveLayout = 0;
     SaveSettings(state, [&asked]() -> std::optional<PaneGeometry> {
