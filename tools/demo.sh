@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Opens the program on the demo store, the way a store's clerk would see it start.
-# Called by ./run demo as: tools/demo.sh <root> [--fresh] [program arguments...]
+# Called by ./run demo as: tools/demo.sh <root> [--fresh | --shot FILE] [program arguments...]
 #
 #   <root>/demo-store/          the store drive, mapped as drive C: (built once and kept;
 #                               --fresh builds it again, and forgets the demo's settings)
@@ -11,6 +11,11 @@
 # The store is laid out by the demo-store builder of the build (TORNBELLE_BUILD, default <root>/build):
 # 320 price lists in every state, 36 catalogues, bulletins, and a parts file of 50,000 parts.
 # Without a display, a virtual one (Xvfb :99) is started for the run and stopped after it.
+#
+# --shot FILE saves a picture of the main window to FILE (PNG) and ends: the program starts on a
+# virtual display of its own, over a fresh demo store whose price-list table is already converted
+# (so no question waits), takes the picture once its window is shown (TORNBELLE_SHOT) and quits.
+# It gives up after 60 seconds with a message saying what it waited on.
 set -euo pipefail
 
 root=$(cd "$1" && pwd); shift
@@ -19,10 +24,25 @@ store=$root/demo-store
 config=$store/.demo
 
 fresh=0
+shot=
 args=()
-for arg in "$@"; do
-    if [ "$arg" = --fresh ]; then fresh=1; else args+=("$arg"); fi
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --fresh) fresh=1 ;;
+        --shot)
+            [ $# -ge 2 ] || { echo "demo: --shot takes the file to save the picture to" >&2; exit 2; }
+            shot=$2; shift ;;
+        --shot=*) shot=${1#--shot=} ;;
+        *) args+=("$1") ;;
+    esac
+    shift
 done
+if [ -n "$shot" ]; then
+    case "$shot" in
+        /*) ;;
+        *) shot=${DEMO_CALLER_DIR:-$PWD}/$shot ;;
+    esac
+fi
 
 builder=$build/tools/demo-store/demo-store
 app=$build/src/app/tornbelle
@@ -31,6 +51,46 @@ companion=$build/tools/$companion_name
 for f in "$builder" "$app" "$companion"; do
     [ -x "$f" ] || { echo "demo: $f is not built (./run demo builds it)" >&2; exit 1; }
 done
+
+if [ -n "$shot" ]; then
+    command -v Xvfb >/dev/null || { echo "demo: --shot needs Xvfb (apt-get install xvfb)" >&2; exit 1; }
+    work=$(mktemp -d)
+    xvfb_pid=
+    trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
+    display=
+    for n in $(seq 100 199); do
+        if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
+    done
+    [ -n "$display" ] || { echo "demo: no free display number for Xvfb" >&2; exit 1; }
+    "$builder" "$work/store" --converted >/dev/null
+    cp "$companion" "$work/store/PRG/$companion_name"
+    mkdir -p "$work/store/.demo"
+    printf 'C: %s\n' "$work/store" > "$work/store/.demo/drives.conf"
+    Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do
+        [ -e "/tmp/.X11-unix/X$display" ] && break
+        sleep 0.1
+    done
+    [ -e "/tmp/.X11-unix/X$display" ] || { echo "demo: the virtual display :$display did not start" >&2; exit 1; }
+    echo "demo: taking a picture of the main window on the virtual display :$display"
+    status=0
+    (
+        cd "$work/store"
+        unset TORNBELLE_COMPANION_LOG
+        export DISPLAY=":$display" QT_QPA_PLATFORM=xcb TORNBELLE_SHOT="$shot"
+        export TORNBELLE_DRIVES="$work/store/.demo/drives.conf" TORNBELLE_SETTINGS="$work/store/.demo/settings.ini"
+        # The program gives up by itself after 60 s; this bounds a program that hangs before that.
+        exec timeout 90 "$app" "${args[@]}"
+    ) || status=$?
+    if [ $status -ne 0 ] || [ ! -s "$shot" ]; then
+        [ $status -eq 124 ] && echo "demo: the program neither showed its window nor ended within 90 s" >&2
+        echo "demo: no picture taken (the program ended with status $status)" >&2
+        exit 1
+    fi
+    echo "demo: saved $shot"
+    exit 0
+fi
 
 if [ $fresh -eq 1 ]; then
     rm -rf "$store" "$store.tmp"

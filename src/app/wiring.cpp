@@ -23,9 +23,12 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QLoggingCategory>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcApp, "tornbelle.app")
@@ -53,7 +56,75 @@ struct Program
     std::unique_ptr<startup::MDIfrmMain> frame;
     QPointer<workspace::frmMain> mainWindow;
     bool ended = false; // the program was told to end before or while its window loaded
+    QString shotFile; // TORNBELLE_SHOT: where the picture of the frame window goes
 };
+
+// The demo's screenshot (TORNBELLE_SHOT=FILE, see tools/demo.sh): once the frame window is shown and
+// active (or, where no window manager activates it, a moment after it is shown), a picture of it is
+// saved to FILE and the program ends, asking nothing.
+class ShotTaker final : public QObject
+{
+    Q_DISABLE_COPY_MOVE(ShotTaker)
+
+public:
+    ShotTaker(QWidget &window, QString file)
+        : QObject(&window)
+        , m_window(window)
+        , m_file(std::move(file))
+    {
+        window.installEventFilter(this);
+        QTimer::singleShot(shotFallbackMs, this, &ShotTaker::take);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // After the activation's own handlers (the main window's layout over the work area).
+        if (watched == &m_window && event->type() == QEvent::WindowActivate)
+            QTimer::singleShot(shotSettleMs, this, &ShotTaker::take);
+        return false;
+    }
+
+private:
+    static constexpr int shotFallbackMs = 3000;
+    static constexpr int shotSettleMs = 200;
+
+    void take()
+    {
+        if (m_taken)
+            return;
+        m_taken = true;
+        const bool saved = m_window.grab().save(m_file, "PNG");
+        if (saved)
+            std::fprintf(stderr, "tornbelle: the main window saved to %s\n", qPrintable(m_file));
+        else
+            std::fprintf(stderr, "tornbelle: cannot write the picture to %s\n", qPrintable(m_file));
+        QCoreApplication::exit(saved ? 0 : 1);
+    }
+
+    QWidget &m_window;
+    QString m_file;
+    bool m_taken = false;
+};
+
+// With TORNBELLE_SHOT set, a start that shows no main window within a minute (a question waits for
+// an answer nobody gives) says what it waits on and ends with status 1.
+void limitTheShotsWait()
+{
+    constexpr int shotLimitMs = 60'000;
+    QTimer::singleShot(shotLimitMs, qApp, []() {
+        QString waiting;
+        if (const auto *box = qobject_cast<const QMessageBox *>(QApplication::activeModalWidget()))
+            waiting = QStringLiteral(" (a question waits: \"%1\")").arg(box->text());
+        else if (const QWidget *modal = QApplication::activeModalWidget())
+            waiting = QStringLiteral(" (the window \"%1\" waits)").arg(modal->windowTitle());
+        std::fprintf(stderr, "tornbelle: no main window to take a picture of after %d s%s\n",
+            shotLimitMs / 1000, qPrintable(waiting));
+        std::fflush(stderr);
+        // A modal question is still running its own event loop: end at once.
+        std::_Exit(1);
+    });
+}
 
 platform::DriveMap loadDriveMap()
 {
@@ -126,6 +197,8 @@ void showMainWindow(Program &program)
         return;
     }
     program.frame->show();
+    if (!program.shotFile.isEmpty())
+        new ShotTaker(*program.frame, program.shotFile);
 }
 
 } // namespace
@@ -170,6 +243,9 @@ int run(QApplication &application)
 {
     Program program;
     program.driveMap = loadDriveMap();
+    program.shotFile = qEnvironmentVariable("TORNBELLE_SHOT");
+    if (!program.shotFile.isEmpty())
+        limitTheShotsWait();
 
     startup::AppState &state = program.state;
     state.prompter = &program.prompter;
@@ -186,9 +262,12 @@ int run(QApplication &application)
     hooks.showSplash = &startup::frmSplash::showNew;
     hooks.showMainWindow = [&program](startup::AppState &) { showMainWindow(program); };
 
+    startup::ExitStatus status = startup::ExitStatus::Normal;
     const startup::StartOutcome outcome
-        = startup::Main(state, commandLineText(application.arguments()), programFolder(), hooks);
-    if (outcome != startup::StartOutcome::Started || program.ended)
+        = startup::Main(state, commandLineText(application.arguments()), programFolder(), hooks, &status);
+    if (outcome != startup::StartOutcome::Started)
+        return int(status);
+    if (program.ended)
         return 0;
     return application.exec();
 }

@@ -15,13 +15,13 @@ struct FrmMainServices;
 namespace app {
 
 // Runs the program: the platform services of this machine, the start routine, then the event loop
-// while the main window is open. Returns the exit code.
+// while the main window is open. Returns the exit status (startup::ExitStatus).
 //
 // Where things are found:
 //  - the store system's drives: the drive map file named by the environment variable
 //    TORNBELLE_DRIVES, else ~/.config/tornbelle/drives.conf; one drive a line, "C: /srv/store/c"
 //    (a relative folder is taken from the file's own folder). Without a map no drive is found and
-//    the drive prompt asks; an answer may also be a folder of this machine ("/srv/store/c");
+//    the drive prompt asks; it takes only a drive of the map ("C:"), and says which drives it holds;
 //  - the settings: the INI file named by TORNBELLE_SETTINGS, else ~/.config/tornbelle/settings.ini;
 //  - the program folder (MAIN.NEW, MAIN.EXE, the companion program's master copy): the folder
 //    named by TORNBELLE_PROGRAM_FOLDER, else the folder of the program file.

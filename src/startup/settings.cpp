@@ -6,6 +6,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -32,6 +33,13 @@ std::optional<qint16> integerValue(const QString &text)
 double numericValue(const QString &text)
 {
     return platform::readLenientNumber(text);
+}
+
+// A stored split fraction the panes can show; any other (0 included, as no number reads as 0) gives
+// the default. Written so that a NaN gives the default too.
+float showableFraction(float value, float low, float high, float fallback)
+{
+    return value >= low && value <= high ? value : fallback;
 }
 
 } // namespace
@@ -82,14 +90,13 @@ void ApplyDefaults(AppState &state)
 {
     if (state.gsDrive.isEmpty())
         state.gsDrive = defaultDrive();
-    if (state.gsngHeight == 0.0f)
-        state.gsngHeight = defaultHeight;
+    state.gsngHeight
+        = showableFraction(state.gsngHeight, minHeightFraction, maxHeightFraction, defaultHeight);
     if (state.gsIP.isEmpty())
         state.gsIP = defaultServerHost();
     if (state.giLang < 1000)
         state.giLang = defaultLanguage;
-    if (state.gsngWidth == 0.0f)
-        state.gsngWidth = defaultWidth;
+    state.gsngWidth = showableFraction(state.gsngWidth, minWidthFraction, maxWidthFraction, defaultWidth);
     if (state.giPort == 0)
         state.giPort = defaultPort;
 }
@@ -123,8 +130,12 @@ void SaveSettings(AppState &state, const std::function<std::optional<PaneGeometr
     if (state.giSaveLayout == 1 && panes) {
         if (const auto geometry = panes();
             geometry && geometry->scaleWidth > 0 && geometry->scaleHeight > 0) {
-            width = (geometry->pane0Width + 40) / geometry->scaleWidth;
-            height = (geometry->pane2Top - 40) / geometry->scaleHeight;
+            // A split dragged on a large screen may lie beyond what every screen shows; the nearest
+            // fraction that is shown is kept, rather than one the next start would replace.
+            width = std::clamp((geometry->pane0Width + 40) / geometry->scaleWidth, double(minWidthFraction),
+                double(maxWidthFraction));
+            height = std::clamp((geometry->pane2Top - 40) / geometry->scaleHeight, double(minHeightFraction),
+                double(maxHeightFraction));
         }
     }
     reg.SaveSetting(key, QStringLiteral("Width"), fractionText(width));

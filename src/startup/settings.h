@@ -20,7 +20,8 @@ QString FixDecimal(const QString &strValue);
 // number where an integer is expected ("Nation", "Selection", "Format", "Instal", or one beyond a
 // 16-bit integer) counts as missing.
 void ReadSettings(AppState &state, const CRegSettings::Rows &rows);
-// The defaults, in their order: Drive, Height, IP, Nation, Width, Port.
+// The defaults, in their order: Drive, Height, IP, Nation, Width, Port. A Height or Width fraction
+// the panes cannot show (0 among them) becomes its default, so that is what is saved at exit.
 void ApplyDefaults(AppState &state);
 // Start-up: all values of the settings key read once through state.goReg, then the defaults.
 void LoadSettings(AppState &state);
@@ -37,7 +38,8 @@ struct PaneGeometry
 
 // Writes the nine values through state.goReg, in their order: Nation, Drive, Selection, Format,
 // Width, Height, Instal, IP, Port. When "Format" (giSaveLayout) is 1 and `panes` gives the panes,
-// the two fractions are recomputed from them; otherwise they are written as held in memory.
+// the two fractions are recomputed from them (kept within the fractions the panes can show);
+// otherwise they are written as held in memory.
 // The results of the single writes are not looked at.
 void SaveSettings(AppState &state, const std::function<std::optional<PaneGeometry>()> &panes = {});
 

@@ -54,12 +54,52 @@ QString inFolder(const QString &folder, const QString &name)
     return folder + QLatin1Char('\\') + name;
 }
 
+// Why an answer to the drive question is no drive of the drive map (a folder typed there, a letter
+// the map lacks), in the store's language; empty when it is one, or when nothing was typed. The
+// answer becomes the "Drive" setting, which holds a drive and nothing more.
+QString driveRefusal(const platform::DriveMap &driveMap, const QString &answer, bool french)
+{
+    if (answer.isEmpty())
+        return {};
+    const bool driveForm = answer.size() == 2 && answer[0].isLetter() && answer[0].unicode() < 0x80
+        && answer[1] == QLatin1Char(':');
+    if (driveForm && !driveMap.folder(answer[0]).isEmpty())
+        return {};
+    QStringList drives;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        if (!driveMap.folder(QLatin1Char(letter)).isEmpty())
+            drives << QString(QLatin1Char(letter)) + QLatin1Char(':');
+    }
+    const QString mapFile = platform::DriveMap::defaultFilePath();
+    if (french) {
+        const QString held = drives.isEmpty()
+            ? QStringLiteral("La table des lecteurs (%1) n'en contient aucun.").arg(mapFile)
+            : QStringLiteral("Lecteurs de la table des lecteurs : %1.")
+                  .arg(drives.join(QStringLiteral(", ")));
+        return QStringLiteral("« %1 » n'est pas un lecteur. Tapez la lettre d'un lecteur suivie de "
+                              "deux-points, par exemple C:.\n%2")
+            .arg(answer, held);
+    }
+    const QString held = drives.isEmpty()
+        ? QStringLiteral("The drive map (%1) holds no drive.").arg(mapFile)
+        : QStringLiteral("Drives of the drive map: %1.").arg(drives.join(QStringLiteral(", ")));
+    return QStringLiteral("“%1” is not a drive. Type a drive letter and a colon, for instance C:.\n%2")
+        .arg(answer, held);
+}
+
 } // namespace
 
-StartOutcome Main(
-    AppState &state, const QString &commandLine, const QString &programFolder, const StartHooks &hooks)
+StartOutcome Main(AppState &state, const QString &commandLine, const QString &programFolder,
+    const StartHooks &hooks, ExitStatus *exitStatus)
 {
     Q_ASSERT(state.prompter && state.driveMap && state.programRunner && state.goReg);
+    const auto ended = [exitStatus](ExitStatus status) {
+        if (exitStatus)
+            *exitStatus = status;
+        return StartOutcome::Ended;
+    };
+    if (exitStatus)
+        *exitStatus = ExitStatus::Normal;
 
     // 1. Update mode.
     state.gbUpdateMode = commandLine.toUpper() == QLatin1String("UPDATE");
@@ -104,14 +144,22 @@ StartOutcome Main(
     int prompts = 0;
     while (
         !FileOp(state, FileOperation::Exists, state.gvRepPrg + QStringLiteral("MENU.EXE")) && prompts < 4) {
-        state.gsDrive
+        const QString answer
             = state.prompter->input(state.str(75), QString(), QStringLiteral("C:")).value_or(QString());
-        state.gvRepPrg = state.gsDrive + QStringLiteral("\\PRG\\");
         ++prompts;
+        // Anything but a drive of the map is refused, and counts as one of the four answers.
+        if (const QString refusal = driveRefusal(*state.driveMap, answer, state.language() == Language::French);
+            !refusal.isEmpty()) {
+            state.prompter->message(
+                refusal, QString(), platform::Prompter::Buttons::Ok, platform::Prompter::Icon::Warning);
+            continue;
+        }
+        state.gsDrive = answer;
+        state.gvRepPrg = state.gsDrive + QStringLiteral("\\PRG\\");
     }
     if (!FileOp(state, FileOperation::Exists, state.gvRepPrg + QStringLiteral("MENU.EXE"))) {
         state.prompter->message(state.str(76));
-        return StartOutcome::Ended;
+        return ended(ExitStatus::NoStoreDrive);
     }
 
     // 9. The other directories.
@@ -121,7 +169,7 @@ StartOutcome Main(
 
     // 10. The data.
     if (!state.gbUpdateMode && !OpenData(state))
-        return StartOutcome::Ended;
+        return ended(ExitStatus::DataNotOpened);
 
     // 11. The edition, in every mode.
     state.giInstal = qint16(MPDetectInstal(state).toInt());
@@ -135,8 +183,11 @@ StartOutcome Main(
         goOn = convert(ConvertMode::Full);
     else if (!state.gbUpdateMode)
         goOn = convert(ConvertMode::Normal);
+    // The "Convert" run always ends here; its rewrite went through when it set gbClosing.
     if (!goOn)
-        return StartOutcome::Ended;
+        return ended(commandLine == QLatin1String("Convert") && state.gbClosing
+                ? ExitStatus::Normal
+                : ExitStatus::ConversionStopped);
 
     // 13. The current directory: the program directory.
     state.driveMap->setCurrentDirectory(state.gvRepPrg);
@@ -150,11 +201,11 @@ StartOutcome Main(
         if (FileOp(state, FileOperation::Exists, state.gvRepTravail + companion)) {
             if (ShellWait(state, CompanionMode::Check, 0) == -1) {
                 state.prompter->message(state.str(78));
-                return StartOutcome::Ended;
+                return ended(ExitStatus::CompanionFailed);
             }
         } else {
             state.prompter->message(state.str(77));
-            return StartOutcome::Ended;
+            return ended(ExitStatus::CompanionFailed);
         }
     }
 

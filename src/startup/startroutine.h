@@ -35,12 +35,23 @@ enum class StartOutcome {
     Started, // the main window is shown: run the event loop
 };
 
+// The program's exit status: 0 after a normal end, otherwise why the start ended (the README lists
+// them for the scripts that start the program).
+enum class ExitStatus : int {
+    Normal = 0, // the main window closed, the hand-over, or the "Convert" run's rewrite done
+    NoStoreDrive = 2, // the store system's drive was not found after the prompts (string 76)
+    DataNotOpened = 3, // the local data could not be opened
+    ConversionStopped = 4, // the table conversion was refused or failed
+    CompanionFailed = 5, // the companion program is missing or could not be run (strings 77, 78)
+};
+
 // The start routine. `commandLine` is the whole argument text, compared without trimming: "UPDATE" in
 // any case starts in update mode, "Convert" exactly rewrites the price-list table and ends, anything
 // else starts normally; a MAIN.NEW in `programFolder` (the program's own folder, a path of this
 // machine) turns any run into the hand-over. `state` must carry its prompter, drive map, program
-// runner and settings object.
-StartOutcome Main(
-    AppState &state, const QString &commandLine, const QString &programFolder, const StartHooks &hooks);
+// runner and settings object. `exitStatus`, when given, receives the status the run ends with when
+// the outcome is not Started.
+StartOutcome Main(AppState &state, const QString &commandLine, const QString &programFolder,
+    const StartHooks &hooks, ExitStatus *exitStatus = nullptr);
 
 } // namespace startup

@@ -132,6 +132,44 @@ TEST_F(SettingsTest, ReadRulesAndDefaults)
     }
 }
 
+TEST_F(SettingsTest, FractionsThePanesCannotShowBecomeTheirDefaults)
+{
+    // Read, then saved as read (Format 0): a fraction that would leave a pane without room is
+    // replaced at start-up, so a bad value does not come back at every start.
+    struct Case
+    {
+        const char *stored;
+        const char *width; // what is saved for Width, then for Height
+        const char *height;
+        const char *why;
+    };
+    const Case cases[] = {
+        { "-5", "0.56", "0.37", "negative: a blank window" },
+        { "0", "0.56", "0.37", "zero, as the default rule always had" },
+        { "0.05", "0.05", "0.37", "near the left edge, but the trees and the strip need the top" },
+        { "0.37", "0.37", "0.37", "an ordinary split" },
+        { "0.95", "0.95", "0.37", "the catalogue trees keep a sliver; the tabs would not" },
+        { "5", "0.56", "0.37", "beyond the window: panes and bars out of reach" },
+        { "abc", "0.56", "0.37", "no number" },
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.why);
+        state = AppState();
+        state.goReg = &reg;
+        load(QByteArray("[Software\\Ferrowick]\nWidth=")
+                 .append(test.stored)
+                 .append("\nHeight=")
+                 .append(test.stored)
+                 .append("\n")
+                 .constData());
+        state.gvRepTravail = QStringLiteral("C:\\QDQD\\");
+        SaveSettings(state);
+        const QByteArray written = readFile(path);
+        EXPECT_TRUE(written.contains(QByteArray("\nWidth=") + test.width + '\n')) << written.toStdString();
+        EXPECT_TRUE(written.contains(QByteArray("\nHeight=") + test.height + '\n')) << written.toStdString();
+    }
+}
+
 TEST_F(SettingsTest, UnreadableSettingsGiveTheDefaults)
 {
     QDir().mkpath(path); // a folder where the file should be
@@ -240,6 +278,19 @@ TEST_F(SettingsTest, SavedLayoutIsComputedFromThePanes)
     EXPECT_EQ(saved("Height"), QStringLiteral("0.5"));
     EXPECT_FLOAT_EQ(state.gsngWidth, 0.5f); // the globals are left as they were
     EXPECT_FLOAT_EQ(state.gsngHeight, 0.5f);
+
+    // A split dragged nearer the edges than the smallest screen shows is saved at the nearest
+    // fraction the next start keeps, not one it would replace by the default.
+    SaveSettings(state, []() -> std::optional<PaneGeometry> {
+        return PaneGeometry { 28760 - 40, 2000 + 40, 28800, 20000 }; // 0.9986 and 0.1 on a large screen
+    });
+    EXPECT_EQ(saved("Width"), QStringLiteral("0.95"));
+    EXPECT_EQ(saved("Height"), QStringLiteral("0.24"));
+    AppState next;
+    next.goReg = &reg;
+    LoadSettings(next);
+    EXPECT_FLOAT_EQ(next.gsngWidth, 0.95f);
+    EXPECT_FLOAT_EQ(next.gsngHeight, 0.24f);
 
     // With "Format" 0 the panes are not looked at.
     state.giSaveLayout = 0;

@@ -34,8 +34,10 @@ struct Calls
     StartHooks hooks()
     {
         StartHooks hooks;
-        hooks.convert = [this](AppState &, ConvertMode mode) {
+        hooks.convert = [this](AppState &state, ConvertMode mode) {
             convert.push_back(mode == ConvertMode::Full);
+            if (mode == ConvertMode::Full)
+                state.gbClosing = true; // the rewrite went through
             return mode == ConvertMode::Normal;
         };
         hooks.showSplash = storefixture::showRecordingSplash;
@@ -79,9 +81,11 @@ TEST(StartRoutine, CommandLineModes)
         Harness run(store);
         Calls calls;
 
-        EXPECT_EQ(
-            Main(run.state, QString::fromLatin1(test.commandLine), store.programFolder(), calls.hooks()),
+        ExitStatus status = ExitStatus::CompanionFailed;
+        EXPECT_EQ(Main(run.state, QString::fromLatin1(test.commandLine), store.programFolder(), calls.hooks(),
+                      &status),
             test.outcome);
+        EXPECT_EQ(status, ExitStatus::Normal); // the "Convert" run's rewrite went through
         EXPECT_EQ(run.state.gbUpdateMode, test.updateMode);
         EXPECT_EQ(
             calls.convert.empty() ? std::nullopt : std::optional<bool>(calls.convert.front()), test.convert);
@@ -212,22 +216,29 @@ private:
 
 TEST(StartRoutine, DrivePrompt)
 {
-    // Drive C is mapped to an empty folder, drive D to the store.
+    // Drive C is mapped to an empty folder, drive D to the store. An answer that is no drive of the
+    // map is refused with a message and counts as one of the four.
+    const QString storeFolder = QStringLiteral("<the store's folder>");
     struct Case
     {
         std::vector<std::optional<QString>> answers; // nullopt: cancelled
+        const char *refused; // one character an answer: x refused, . taken
         StartOutcome outcome;
         const char *drive; // gsDrive at the end
         const char *why;
     };
     const Case cases[] = {
-        { { QStringLiteral("D:") }, StartOutcome::Started, "D:", "found at the first answer" },
-        { { std::nullopt, QStringLiteral("E:"), QStringLiteral(""), QStringLiteral("d:") },
+        { { QStringLiteral("D:") }, ".", StartOutcome::Started, "D:", "found at the first answer" },
+        { { std::nullopt, QStringLiteral("E:"), QStringLiteral(""), QStringLiteral("d:") }, ".x..",
             StartOutcome::Started, "d:", "found at the fourth answer" },
-        { { std::nullopt, std::nullopt, std::nullopt, std::nullopt }, StartOutcome::Ended, "",
+        { { std::nullopt, std::nullopt, std::nullopt, std::nullopt }, "....", StartOutcome::Ended, "",
             "four cancels: string 76 and the end" },
-        { { QStringLiteral("C:"), QStringLiteral("C:"), QStringLiteral("Z:"), QStringLiteral("E:") },
-            StartOutcome::Ended, "E:", "four wrong drives" },
+        { { QStringLiteral("C:"), QStringLiteral("C:"), QStringLiteral("Z:"), QStringLiteral("E:") }, "..xx",
+            StartOutcome::Ended, "C:", "four wrong drives, two of them not in the map" },
+        { { storeFolder, QStringLiteral("D:\\QDQD"), QStringLiteral("D:") }, "xx.", StartOutcome::Started,
+            "D:", "a folder, even the store's own, and a path on a drive are refused; then the drive" },
+        { { storeFolder, storeFolder, storeFolder, storeFolder }, "xxxx", StartOutcome::Ended,
+            "C:", "four folders: never taken as the drive" },
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.why);
@@ -237,17 +248,33 @@ TEST(StartRoutine, DrivePrompt)
         run.driveMap.setDrive(QLatin1Char('D'), store.drive());
         DrivePrompter prompter(run.prompter);
         run.state.prompter = &prompter;
-        for (const auto &answer : test.answers)
+        QStringList expected;
+        for (std::size_t i = 0; i < test.answers.size(); ++i) {
+            std::optional<QString> answer = test.answers[i];
+            if (answer == storeFolder)
+                answer = store.drive();
             run.prompter.expectInput(answer);
-        if (test.outcome == StartOutcome::Ended)
+            expected << fr(75);
+            if (test.refused[i] == 'x') {
+                run.prompter.expectMessage(Answer::Ok);
+                expected << QStringLiteral(
+                    "« %1 » n'est pas un lecteur. Tapez la lettre d'un lecteur suivie de "
+                    "deux-points, par exemple C:.\nLecteurs de la table des lecteurs : "
+                    "C:, D:.")
+                                .arg(*answer);
+            }
+        }
+        if (test.outcome == StartOutcome::Ended) {
             run.prompter.expectMessage(Answer::Ok);
+            expected << fr(76);
+        }
         Calls calls;
 
+        ExitStatus status = ExitStatus::Normal;
+        EXPECT_EQ(Main(run.state, QStringLiteral("UPDATE"), store.programFolder(), calls.hooks(), &status),
+            test.outcome);
         EXPECT_EQ(
-            Main(run.state, QStringLiteral("UPDATE"), store.programFolder(), calls.hooks()), test.outcome);
-        QStringList expected(int(test.answers.size()), fr(75));
-        if (test.outcome == StartOutcome::Ended)
-            expected << fr(76);
+            status, test.outcome == StartOutcome::Ended ? ExitStatus::NoStoreDrive : ExitStatus::Normal);
         EXPECT_EQ(run.prompter.texts(), expected);
         EXPECT_EQ(prompter.defaults, QStringList(int(test.answers.size()), QStringLiteral("C:")));
         EXPECT_EQ(run.state.gsDrive, QString::fromLatin1(test.drive));
@@ -260,6 +287,31 @@ TEST(StartRoutine, DrivePrompt)
             EXPECT_EQ(run.state.gvRepInfo, drive + QStringLiteral("\\QDINFO\\"));
         }
     }
+}
+
+TEST(StartRoutine, DriveQuestionWithoutADriveMapSaysWhereTheMapIs)
+{
+    // No drive mapped: every answer is refused, in the store's language, naming the map's file.
+    Store store;
+    Harness run(store);
+    run.driveMap = platform::DriveMap();
+    storefixture::writeFile(
+        store.root() + QStringLiteral("/settings.ini"), "[Software\\Ferrowick]\nNation=2000\n");
+    for (int i = 0; i < 4; ++i) {
+        run.prompter.expectInput(store.drive());
+        run.prompter.expectMessage(Answer::Ok);
+    }
+    run.prompter.expectMessage(Answer::Ok);
+    Calls calls;
+    EXPECT_EQ(
+        Main(run.state, QStringLiteral("UPDATE"), store.programFolder(), calls.hooks()), StartOutcome::Ended);
+    const QStringList texts = run.prompter.texts();
+    ASSERT_EQ(texts.size(), 9);
+    EXPECT_EQ(texts[1],
+        QStringLiteral("“%1” is not a drive. Type a drive letter and a colon, for instance C:.\n"
+                       "The drive map (%2) holds no drive.")
+            .arg(store.drive(), platform::DriveMap::defaultFilePath()));
+    EXPECT_EQ(texts[8], resources::loadString(2000, 76));
 }
 
 TEST(StartRoutine, DriveFromTheSettingsNeedsNoPrompt)
@@ -309,7 +361,10 @@ TEST(StartRoutine, CompanionProgramInPlace)
             run.prompter.expectMessage(Answer::Ok);
         Calls calls;
 
-        EXPECT_EQ(Main(run.state, QString(), store.programFolder(), calls.hooks()), test.outcome);
+        ExitStatus status = ExitStatus::Normal;
+        EXPECT_EQ(Main(run.state, QString(), store.programFolder(), calls.hooks(), &status), test.outcome);
+        EXPECT_EQ(
+            status, test.outcome == StartOutcome::Ended ? ExitStatus::CompanionFailed : ExitStatus::Normal);
         const QStringList texts = run.prompter.texts();
         ASSERT_EQ(texts.size(), test.messages.size());
         for (int i = 0; i < texts.size(); ++i) {
@@ -337,12 +392,18 @@ TEST(StartRoutine, FailuresEndTheRunAfterTheirMessage)
         bool lock;
         bool conversionRefuses;
         const char *messageStart;
+        ExitStatus status;
+        const char *commandLine;
         const char *why;
     };
     const Case cases[] = {
-        { "CATALIST.DBF", false, false, "errOpenData: ", "a table missing" },
-        { "Depart.DBF", true, false, nullptr, "a table locked by another workstation: string 79" },
-        { nullptr, false, true, nullptr, "the conversion refused or failed" },
+        { "CATALIST.DBF", false, false, "errOpenData: ", ExitStatus::DataNotOpened, "", "a table missing" },
+        { "Depart.DBF", true, false, nullptr, ExitStatus::DataNotOpened, "",
+            "a table locked by another workstation: string 79" },
+        { nullptr, false, true, nullptr, ExitStatus::ConversionStopped, "",
+            "the conversion refused or failed" },
+        { nullptr, false, true, nullptr, ExitStatus::ConversionStopped, "Convert",
+            "the \"Convert\" run's rewrite failed" },
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.why);
@@ -366,7 +427,11 @@ TEST(StartRoutine, FailuresEndTheRunAfterTheirMessage)
                 return false;
             };
 
-        EXPECT_EQ(Main(run.state, QString(), store.programFolder(), hooks), StartOutcome::Ended);
+        ExitStatus status = ExitStatus::Normal;
+        EXPECT_EQ(
+            Main(run.state, QString::fromLatin1(test.commandLine), store.programFolder(), hooks, &status),
+            StartOutcome::Ended);
+        EXPECT_EQ(status, test.status);
         if (test.messageStart) {
             EXPECT_TRUE(run.prompter.texts().value(0).startsWith(QString::fromLatin1(test.messageStart)));
         } else if (test.lock) {

@@ -8,10 +8,15 @@
 #include "startup/ui/splashpictures.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +110,37 @@ TEST(MDIfrmMain, CaptionAndClosingThroughTheMainWindow)
     EXPECT_EQ(main->asked, 2);
 }
 
+TEST(MDIfrmMain, TitlesAreTheProgramsOwnTexts)
+{
+    // The platform appends the application's display name to every title it shows ("Options —
+    // Quelvaris"); with the frame up there is none to append, even after the main window's load
+    // has named the application.
+    struct Case
+    {
+        int lang;
+        const char *frameTitle;
+    };
+    const Case cases[]
+        = { { 1000, "Quelvaris Version Beta 2004.3.2" }, { 2000, "Tornbelle Version Beta 2004.3.2" } };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.lang);
+        AppState state;
+        state.giLang = qint16(test.lang);
+        MDIfrmMain frame(state);
+        frame.show();
+        QGuiApplication::setApplicationDisplayName(state.str(0));
+        EXPECT_EQ(QGuiApplication::applicationDisplayName(), QString());
+        EXPECT_EQ(frame.windowTitle(), QString::fromUtf8(test.frameTitle));
+        ASSERT_TRUE(frame.windowHandle());
+        EXPECT_EQ(frame.windowHandle()->title(), QString::fromUtf8(test.frameTitle));
+
+        QWidget dialog(&frame, Qt::Dialog);
+        dialog.setWindowTitle(QStringLiteral("Options"));
+        dialog.show();
+        EXPECT_EQ(dialog.windowHandle()->title(), QStringLiteral("Options"));
+    }
+}
+
 TEST(frmErrMsg, PreparedTextThenTheContactLine)
 {
     const QString text = frmErrMsg::messageText(
@@ -120,6 +156,40 @@ TEST(frmErrMsg, PreparedTextThenTheContactLine)
         QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
     });
     EXPECT_EQ(window.exec(), QDialog::Accepted); // OK closes it
+}
+
+TEST(frmErrMsg, FitsTheWorkAreaWhateverTheLengthOfItsText)
+{
+    struct Case
+    {
+        int lines;
+        bool scrolls;
+        const char *why;
+    };
+    const Case cases[] = {
+        { 2, false, "an ordinary error: the whole text at once" },
+        { 375, true, "the appends a conversion left out on a store of 5,000 lists" },
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.why);
+        QStringList lines { QStringLiteral("errConvert: ") };
+        for (int i = 1; i < test.lines; ++i)
+            lines << QStringLiteral("CAT%1: membership text full").arg(i, 4, 10, QLatin1Char('0'));
+        frmErrMsg window(frmErrMsg::messageText(lines.join(QLatin1Char('\n')), QStringLiteral("Contact")));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+        const QRect area = window.screen()->availableGeometry();
+        EXPECT_LE(window.frameGeometry().height(), area.height());
+        const auto *ok = window.findChild<QPushButton *>(QStringLiteral("cmdOK"));
+        ASSERT_TRUE(ok);
+        EXPECT_TRUE(ok->isVisible());
+        EXPECT_TRUE(window.rect().contains(QRect(ok->mapTo(&window, QPoint(0, 0)), ok->size())));
+        const auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("scrErrMsg"));
+        ASSERT_TRUE(scroll);
+        EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), test.scrolls);
+        EXPECT_TRUE(window.text().endsWith(QStringLiteral("\nContact")));
+    }
 }
 
 TEST(frmErrMsg, ShowErrMsgUsesTheWindowOrThePrompter)

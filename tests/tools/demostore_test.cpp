@@ -160,39 +160,60 @@ TEST(DemoStore, FirstStartConvertsThePriceListsAndFilesThemUnderCatalogues)
 
 TEST(DemoStore, StartsAsTheClerkSeesItStart)
 {
-    QTemporaryDir dir, config;
-    ASSERT_TRUE(demostore::build(dir.path(), smallStore()));
-    Client client(dir.path());
-    platform::SettingsStore store(config.filePath(QStringLiteral("settings.ini")));
-    startup::CRegSettings settings(store);
-    platform::ProgramRunner runner;
-    client.state.goReg = &settings;
-    client.state.programRunner = &runner;
-    client.state.gsDrive.clear();
+    // As laid out, the first start asks to convert the price-list table; a store the builder has
+    // converted (the demo's screenshot) starts without a question.
+    for (const bool converted : { false, true }) {
+        SCOPED_TRACE(converted ? "converted by the builder" : "as laid out");
+        QTemporaryDir dir, config;
+        ASSERT_TRUE(demostore::build(dir.path(), smallStore()));
+        if (converted) {
+            const auto done = demostore::convert(dir.path());
+            ASSERT_TRUE(done.ok()) << done.error().message.toStdString();
+        }
+        Client client(dir.path());
+        platform::SettingsStore store(config.filePath(QStringLiteral("settings.ini")));
+        startup::CRegSettings settings(store);
+        platform::ProgramRunner runner;
+        client.state.goReg = &settings;
+        client.state.programRunner = &runner;
+        client.state.gsDrive.clear();
 
-    int mainWindows = 0;
-    startup::StartHooks hooks;
-    hooks.convert = [](startup::AppState &state, startup::ConvertMode mode) {
-        startup::ConvertHost host;
-        return startup::Convert(state, host, mode);
-    };
-    hooks.showMainWindow = [&mainWindows](startup::AppState &) { ++mainWindows; };
-    client.prompter.expectMessage(Answer::Ok); // begin the conversion
-    client.prompter.expectMessage(Answer::Ok); // conversion complete
+        int mainWindows = 0;
+        startup::StartHooks hooks;
+        hooks.convert = [](startup::AppState &state, startup::ConvertMode mode) {
+            startup::ConvertHost host;
+            return startup::Convert(state, host, mode);
+        };
+        hooks.showMainWindow = [&mainWindows](startup::AppState &) { ++mainWindows; };
+        if (!converted) {
+            client.prompter.expectMessage(Answer::Ok); // begin the conversion
+            client.prompter.expectMessage(Answer::Ok); // conversion complete
+        }
 
-    // The program folder holds the companion program's master copy; the working directory has none yet.
-    const auto outcome = startup::Main(client.state, QString(), dir.filePath(QStringLiteral("PRG")), hooks);
-    EXPECT_EQ(outcome, startup::StartOutcome::Started) << client.prompter.texts().join(u'\n').toStdString();
-    EXPECT_EQ(client.prompter.texts(), QStringList({ client.state.str(80), client.state.str(81) }));
-    EXPECT_EQ(mainWindows, 1);
-    EXPECT_EQ(client.state.giInstal, 1);
+        // The program folder holds the companion program's master copy; the working directory has
+        // none yet.
+        const auto outcome
+            = startup::Main(client.state, QString(), dir.filePath(QStringLiteral("PRG")), hooks);
+        EXPECT_EQ(outcome, startup::StartOutcome::Started)
+            << client.prompter.texts().join(u'\n').toStdString();
+        EXPECT_EQ(client.prompter.texts(),
+            converted ? QStringList() : QStringList({ client.state.str(80), client.state.str(81) }));
+        EXPECT_EQ(mainWindows, 1);
+        EXPECT_EQ(client.state.giInstal, 1);
+        ASSERT_TRUE(client.state.grsPrixList);
+        int filed = 0;
+        dbase::Recordset &lists = *client.state.grsPrixList;
+        for (lists.moveFirst(); !lists.eof(); lists.moveNext())
+            filed += startup::catnoCodes(lists.value(startup::prixlist::Catno).toString()).isEmpty() ? 0 : 1;
+        EXPECT_GT(filed, 0) << "no list is filed under a catalogue";
 
-    QFile log(dir.filePath(QStringLiteral("QDQD/COMPANION.LOG")));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 1);
-    EXPECT_EQ(lines[0].section(u'\t', 1), QStringLiteral("0 1\tok: working directory checked"));
-    startup::CloseData(client.state);
+        QFile log(dir.filePath(QStringLiteral("QDQD/COMPANION.LOG")));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(lines[0].section(u'\t', 1), QStringLiteral("0 1\tok: working directory checked"));
+        startup::CloseData(client.state);
+    }
 }
 
 class Lines final : public parts::PartsSink

@@ -1,5 +1,7 @@
 #include "workspace/panelayout.h"
 
+#include "startup/defaults.h"
+
 #include <gtest/gtest.h>
 
 namespace workspace {
@@ -43,6 +45,46 @@ TEST(PaneLayout, ConfigurationFrameNeverStartsLeftOf120)
     l.innerWidth = 5000;
     layoutFromFractions(l, 0.56, 0.37);
     EXPECT_EQ(l.picFrameLeft, 120);
+}
+
+TEST(PaneLayout, StoredFractionsTheSettingsKeepFitTheSmallestWorkArea)
+{
+    // The settings replace a fraction outside [min, max] by its default. On an 800 x 600 work area
+    // the fractions at the limits give three panes with room and bars within their drag limits (a
+    // release without a drag leaves them in place); one step beyond puts a bar out of its limits.
+    struct Case
+    {
+        float width, height;
+        bool fits;
+        const char *why;
+    };
+    using namespace startup;
+    const Case cases[] = {
+        { minWidthFraction, minHeightFraction, true, "both bars near the top left" },
+        { maxWidthFraction, maxHeightFraction, true, "both bars near the bottom right" },
+        { minWidthFraction - 0.01f, 0.37f, false, "vertical bar left of 365 twips" },
+        { maxWidthFraction + 0.01f, 0.37f, false, "vertical bar within 600 twips of the right edge" },
+        { 0.56f, minHeightFraction - 0.01f, false, "horizontal bar above 2050 twips" },
+        { 0.56f, maxHeightFraction + 0.01f, false, "horizontal bar within 1000 twips of the bottom" },
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.why);
+        PaneLayout l;
+        l.innerWidth = l.outerWidth = 800 * 15;
+        l.innerHeight = l.outerHeight = 600 * 15;
+        layoutFromFractions(l, test.width, test.height);
+        for (const TwipRect &pane : l.pane) {
+            EXPECT_GT(pane.width, 0);
+            EXPECT_GT(pane.height, 0);
+        }
+        const PaneLayout laidOut = l;
+        SplitterDrag drag;
+        for (int bar = 0; bar < 2; ++bar) {
+            drag.press(l, bar, 1, 0, 0);
+            drag.release(l, bar, 1, 0, 0);
+        }
+        EXPECT_EQ(l.bar == laidOut.bar && l.pane == laidOut.pane, test.fits);
+    }
 }
 
 TEST(PaneLayout, PaneContents)

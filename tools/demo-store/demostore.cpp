@@ -3,7 +3,14 @@
 #include "dbase/table.h"
 #include "parts/stockfile.h"
 #include "parts/stockindex.h"
+#include "platform/drivemap.h"
+#include "platform/prompter.h"
+#include "platform/settingsstore.h"
 #include "resources/hiddenstrings.h"
+#include "startup/appstate.h"
+#include "startup/convert.h"
+#include "startup/cregsettings.h"
+#include "startup/moddata.h"
 #include "startup/pricetables.h"
 
 #include <QDir>
@@ -11,6 +18,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <iterator>
 #include <random>
@@ -677,6 +685,62 @@ Result<Summary> build(const QString &root, const Options &options)
     if (auto written = writeBulletins(dir.filePath(QStringLiteral("QDINFO")), options, summary); !written)
         return written.error();
     return summary;
+}
+
+} // namespace demostore
+
+namespace demostore {
+
+namespace {
+
+// Agrees to every question and keeps each text, so a failure can say what the conversion reported.
+class AgreeingPrompter final : public platform::Prompter
+{
+public:
+    Answer message(const QString &text, const QString &, Buttons, Icon) override
+    {
+        texts << text;
+        return Answer::Ok;
+    }
+    std::optional<QString> input(const QString &, const QString &, const QString &defaultText) override
+    {
+        return defaultText;
+    }
+    QStringList texts;
+};
+
+} // namespace
+
+Result<void> convert(const QString &root)
+{
+    QTemporaryDir settingsDir;
+    if (!settingsDir.isValid())
+        return platform::makeError(Error::Code::Io, QStringLiteral("no temporary folder for the settings"));
+    AgreeingPrompter prompter;
+    platform::DriveMap driveMap;
+    driveMap.setDrive(QLatin1Char('C'), root);
+    platform::SettingsStore settingsStore(settingsDir.filePath(QStringLiteral("settings.ini")));
+    startup::CRegSettings settings(settingsStore);
+    startup::AppState state;
+    state.prompter = &prompter;
+    state.driveMap = &driveMap;
+    state.goReg = &settings;
+    state.gsDrive = QStringLiteral("C:");
+    state.gvRepPrg = QStringLiteral("C:\\PRG\\");
+    state.gvRepTravail = QStringLiteral("C:\\QDQD\\");
+    state.gvContact = state.str(34);
+    const auto failed = [&prompter](const QString &what) {
+        return platform::makeError(
+            Error::Code::Invalid, what + QStringLiteral(": ") + prompter.texts.join(u' '));
+    };
+    if (!startup::OpenData(state))
+        return failed(QStringLiteral("the data could not be opened"));
+    startup::ConvertHost host;
+    const bool converted = startup::Convert(state, host, startup::ConvertMode::Normal);
+    startup::CloseData(state);
+    if (!converted)
+        return failed(QStringLiteral("the conversion failed"));
+    return {};
 }
 
 } // namespace demostore

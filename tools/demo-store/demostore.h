@@ -46,4 +46,9 @@ struct Summary
 // Builds the store in `root`, which must not exist or be empty (nothing is ever overwritten).
 platform::Result<Summary> build(const QString &root, const Options &options);
 
+// Brings the price-list table of the store in `root` to its current layout with the program's own
+// conversion, as the program's first start on it does once the clerk agrees: a store that then
+// starts without the question (the demo's screenshot).
+platform::Result<void> convert(const QString &root);
+
 } // namespace demostore

@@ -30,7 +30,9 @@ int main(int argc, char *argv[])
         QStringLiteral("the companion program to copy into PRG (default: the "
                        "one built with this program; \"none\" for none)"),
         QStringLiteral("file"));
-    parser.addOptions({ lists, catalogues, parts, seed, edition, today, companion });
+    const QCommandLineOption converted(QStringLiteral("converted"),
+        QStringLiteral("convert the price-list table as the program's first start does"));
+    parser.addOptions({ lists, catalogues, parts, seed, edition, today, companion, converted });
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
@@ -79,5 +81,12 @@ int main(int argc, char *argv[])
         built->notActivated + built->toCome + built->toUpdate + built->current, built->notActivated,
         built->toCome, built->toUpdate, built->current, built->catalogues, built->activatedCatalogues,
         built->bulletins, built->parts);
+    if (parser.isSet(converted)) {
+        if (const auto done = demostore::convert(parser.positionalArguments().first()); !done) {
+            std::fprintf(stderr, "demo-store: %s\n", qPrintable(done.error().message));
+            return 1;
+        }
+        std::printf("price-list table converted\n");
+    }
     return 0;
 }

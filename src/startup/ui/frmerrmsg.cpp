@@ -1,8 +1,14 @@
 #include "startup/ui/frmerrmsg.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace startup {
 
@@ -28,9 +34,27 @@ frmErrMsg::frmErrMsg(const QString &text, QWidget *parent)
     cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
 
+    // A long text (one line per catalogue append the conversion left out, hundreds on a large store)
+    // scrolls inside the window, which never grows past the work area, so OK stays in reach.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scrErrMsg"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(lblErrMsg);
+    scroll->setMinimumWidth(lblErrMsg->minimumWidth() + scroll->verticalScrollBar()->sizeHint().width());
+
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(lblErrMsg);
+    layout->addWidget(scroll);
     layout->addWidget(cmdOK, 0, Qt::AlignHCenter);
+
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        // Room for the title bar and the borders, which the window manager adds outside.
+        constexpr int frameAllowance = 48;
+        const QSize area = screen->availableGeometry().size();
+        setMaximumSize(area.width(), std::max(minimumSizeHint().height(), area.height() - frameAllowance));
+    }
 }
 
 QString frmErrMsg::messageText(const QString &gsErrMsg, const QString &gvContact)

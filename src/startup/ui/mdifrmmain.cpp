@@ -15,6 +15,14 @@ MDIfrmMain::MDIfrmMain(AppState &state, QWidget *parent)
 {
     setObjectName(QStringLiteral("MDIfrmMain"));
     state.setAppTitle(state.str(0));
+    // The application title is the program's own (the title of boxes that give none). A display
+    // name given to Qt would be appended by the platform to every window's title ("Options —
+    // Quelvaris"), so while the frame is up the display name stays empty, whoever sets it.
+    QGuiApplication::setApplicationDisplayName(QString());
+    connect(qGuiApp, &QGuiApplication::applicationDisplayNameChanged, this, []() {
+        if (!QGuiApplication::applicationDisplayName().isEmpty())
+            QGuiApplication::setApplicationDisplayName(QString());
+    });
     setWindowTitle(state.str(0) + QStringLiteral(" Version Beta ") + resources::programVersionText());
     setWindowIcon(QIcon(frameIcon()));
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {

@@ -17,7 +17,8 @@ class MDIfrmMain final : public QMainWindow
     Q_DISABLE_COPY_MOVE(MDIfrmMain)
 public:
     // Loads the frame: the application title becomes string 0, the caption string 0, " Version Beta "
-    // and the version.
+    // and the version. Every window of the program is titled exactly as it sets its title: the
+    // platform appends no application name while the frame exists.
     explicit MDIfrmMain(AppState &state, QWidget *parent = nullptr);
 
     // Puts the main window inside the frame; the frame owns it from then on.

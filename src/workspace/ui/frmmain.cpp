@@ -241,7 +241,6 @@ void frmMain::Form_Load()
     const auto run
         = [](const FrmMainServices::Step &hook) { return hook ? hook() : platform::Result<void>(); };
     m_state.setAppTitle(m_state.str(0));
-    QApplication::setApplicationDisplayName(m_state.str(0));
     setWindowTitle(m_state.str(0));
     m_model.setLngChange(0);
     m_model.setIntListTab(0);
