@@ -148,7 +148,8 @@ StartOutcome Main(AppState &state, const QString &commandLine, const QString &pr
             = state.prompter->input(state.str(75), QString(), QStringLiteral("C:")).value_or(QString());
         ++prompts;
         // Anything but a drive of the map is refused, and counts as one of the four answers.
-        if (const QString refusal = driveRefusal(*state.driveMap, answer, state.language() == Language::French);
+        if (const QString refusal
+            = driveRefusal(*state.driveMap, answer, state.language() == Language::French);
             !refusal.isEmpty()) {
             state.prompter->message(
                 refusal, QString(), platform::Prompter::Buttons::Ok, platform::Prompter::Icon::Warning);
