@@ -1,5 +1,6 @@
 #include "actionfixture.h"
 
+#include "printers.h"
 #include "resources/strings.h"
 #include "scriptedprompter.h"
 #include "startup/pricetables.h"
