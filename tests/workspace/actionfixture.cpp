@@ -62,9 +62,10 @@ std::unique_ptr<dbase::Recordset> openRecordset(dbase::Connection &connection, c
 
 } // namespace
 
-Store::Store(const std::vector<Row> &lists, const std::vector<Row> &catalogues)
+Store::Store(const std::vector<Row> &lists, const std::vector<Row> &catalogues, int listColumns)
 {
-    writeTable(QDir(m_dir.path()).filePath(QStringLiteral("PRIXLIST.DBF")), px::usualFields(), lists);
+    writeTable(
+        QDir(m_dir.path()).filePath(QStringLiteral("PRIXLIST.DBF")), px::usualFields(listColumns), lists);
     writeTable(QDir(m_dir.path()).filePath(QStringLiteral("CATALIST.DBF")), catalogueFields(), catalogues);
     auto connection = dbase::Connection::open(m_dir.path());
     if (!connection) {

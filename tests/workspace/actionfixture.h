@@ -29,7 +29,8 @@ class Store
 public:
     // Writes PRIXLIST (the usual 46 columns) and CATALIST (nine categories, GRDn 30 wide), then
     // opens the recordsets; a failure fails the test.
-    Store(const std::vector<Row> &lists, const std::vector<Row> &catalogues);
+    // `listColumns` 45 writes the layout the store system delivers, without CATNO.
+    Store(const std::vector<Row> &lists, const std::vector<Row> &catalogues, int listColumns = 46);
 
     dbase::Recordset &grsPrixList() { return *m_prixList; }
     dbase::Recordset &grsCataList() { return *m_cataList; }
