@@ -1,0 +1,147 @@
+#include "workspace/ui/bulletinview.h"
+#include "workspace/ui/frmcatalog.h"
+#include "workspace/ui/questionbox.h"
+
+#include "files.h"
+#include "platform/drivemap.h"
+#include "printers.h"
+#include "scriptedprompter.h"
+#include "startup/appstate.h"
+#include "startup/ui/frmquestion.h"
+#include "workspace/bulletins.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void clickLine(QListWidget *list, int row)
+{
+    const QRect rect = list->visualItemRect(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+TEST(FrmCatalogDialog, ListsTheCategoriesAndReturnsTheLineClicked)
+{
+    workspace::CatalogView view;
+    view.caption = QStringLiteral("Liste A");
+    view.lblCat = QStringLiteral("Catalogue: Sept");
+    view.lblCatgroupe = QStringLiteral("Choisissez...");
+    view.lines = { { 1, QStringLiteral("CD\tFreins                   \tCD") },
+        { 2, QStringLiteral("AB\tFiltres                  \t") },
+        { 4, QStringLiteral("EF\tHuiles                   \tEF") } };
+
+    for (const bool ok : { true, false }) {
+        SCOPED_TRACE(ok ? "OK" : "Annuler");
+        workspace::frmCatalog dialog(view);
+        dialog.show();
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Liste A"));
+        EXPECT_EQ(dialog.lblCat()->text(), QStringLiteral("Catalogue: Sept"));
+        ASSERT_EQ(dialog.lstCatgroupe()->count(), 3);
+        EXPECT_TRUE(dialog.lstCatgroupe()->item(0)->text().startsWith(QLatin1String("CD  Freins ")));
+        EXPECT_TRUE(QFontInfo(dialog.lstCatgroupe()->font()).fixedPitch());
+        EXPECT_FALSE(dialog.OKButton()->isEnabled());
+        clickLine(dialog.lstCatgroupe(), 2);
+        EXPECT_TRUE(dialog.OKButton()->isEnabled());
+        QTest::mouseClick(ok ? dialog.OKButton() : dialog.CancelButton(), Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible());
+        const workspace::CatalogChoice choice = dialog.choice();
+        EXPECT_EQ(choice.ok, ok);
+        EXPECT_EQ(choice.line, ok ? 2 : -1);
+    }
+}
+
+TEST(BulletinTab, ShowsTheBulletinAsPlainText)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("QDINFO"));
+    std::vector<dbase::FieldInfo> fields;
+    for (int f = 0; f < 10; ++f)
+        fields.push_back({ QStringLiteral("F%1").arg(f), 'C', 20, 0 });
+    fields[1].name = QStringLiteral("ANNONCEUR");
+    fields[4].name = QStringLiteral("SUJET");
+    fields.push_back({ QStringLiteral("TEXTE"), 'M', 10, 0 });
+    const auto row = [&](const char *advertiser, const char *subject, const char *text) {
+        std::vector<dbase::Value> values(fields.size());
+        values[1] = dbase::Value(advertiser);
+        values[4] = dbase::Value(subject);
+        values[10] = dbase::Value(QString::fromUtf8(text));
+        return values;
+    };
+    testsupport::writeTable(QDir(dir.path()).filePath(QStringLiteral("QDINFO/QDINDEX.DBF")), fields,
+        { row("A", "Un", "<b>Gras</b> &amp; <i>rien</i>\r\nÉté"), row("B", "Deux", "Texte B") });
+    platform::DriveMap drives;
+    drives.setDrive(QLatin1Char('C'), dir.path());
+    testsupport::ScriptedPrompter prompter;
+
+    workspace::BulletinBook book;
+    workspace::BulletinView view(book);
+    book.SetupBulletin(false, drives, QStringLiteral("C:\\QDINFO\\"), prompter);
+    view.refresh();
+    view.show();
+    EXPECT_EQ(view.cmbAnnonceur()->count(), 2);
+    EXPECT_EQ(view.cmbSujet()->currentText(), QStringLiteral("Un"));
+    EXPECT_EQ(view.rtxBulletins()->toPlainText(), QStringLiteral("<b>Gras</b> &amp; <i>rien</i>\nÉté"));
+
+    // Another advertiser refills the subjects and keeps the text until a subject is chosen.
+    view.cmbAnnonceur()->setCurrentIndex(1);
+    emit view.cmbAnnonceur()->activated(1);
+    EXPECT_EQ(view.cmbSujet()->count(), 1);
+    EXPECT_EQ(view.cmbSujet()->currentIndex(), -1);
+    EXPECT_TRUE(view.rtxBulletins()->toPlainText().startsWith(QLatin1String("<b>")));
+    emit view.cmbSujet()->activated(0);
+    EXPECT_EQ(view.rtxBulletins()->toPlainText(), QStringLiteral("Texte B"));
+}
+
+TEST(ActivationQuestionBox, AsksThroughFrmQuestion)
+{
+    testsupport::ScriptedPrompter prompter;
+    startup::AppState state;
+    state.prompter = &prompter;
+    state.giLang = 1000;
+    workspace::FrmQuestionBox box(state, nullptr);
+    workspace::Question question;
+    question.title = QStringLiteral("Liste A");
+    question.question = QStringLiteral("\nMatrice?");
+    question.entryCaption = QStringLiteral("Matrice");
+    question.proposed = QStringLiteral("M1");
+    question.optionCaption = QStringLiteral("Appliquer");
+    question.optionTicked = true;
+
+    // Inside the modal show: what the box shows, then the clerk's answer.
+    const auto answerWith = [&](int button, const QString &typed) {
+        QObject context;
+        QTimer::singleShot(0, &context, [&] {
+            startup::FrmQuestion &f = box.frmQuestion();
+            EXPECT_EQ(f.lblEntete()->text(), QStringLiteral("Liste A"));
+            EXPECT_EQ(f.txtQuestion()->text(), QStringLiteral("M1"));
+            EXPECT_TRUE(f.chkOption()->isChecked());
+            EXPECT_FALSE(f.lblDepartement()->isVisibleTo(f.form()));
+            f.txtQuestion()->setText(typed);
+            f.chkOption()->setChecked(false);
+            QTest::mouseClick(f.lblBouton(button), Qt::LeftButton);
+        });
+        return box.ask(question);
+    };
+    const workspace::QuestionAnswer ok = answerWith(0, QStringLiteral("mat9"));
+    EXPECT_EQ(ok.button, workspace::QuestionAnswer::Button::Ok);
+    EXPECT_EQ(ok.text, QStringLiteral("mat9"));
+    EXPECT_FALSE(ok.option);
+    const workspace::QuestionAnswer abandoned = answerWith(2, QStringLiteral("x"));
+    EXPECT_EQ(abandoned.button, workspace::QuestionAnswer::Button::Abandon);
+    EXPECT_FALSE(box.frmQuestion().isLoaded());
+    box.unload();
+}
+
+} // namespace
