@@ -1,4 +1,5 @@
 #include "dbase/connection.h"
+#include "dbase/filelock.h"
 #include "dbase/recordset.h"
 #include "dbase/table.h"
 #include "fixtures.h"
@@ -9,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <set>
 
 using dbase::Criteria;
 using dbase::LockType;
@@ -374,13 +377,16 @@ TEST_F(Recordsets, NewRowsAreAppendedWithCountsAndEndMarkerInStep)
 
 namespace {
 
-// Another process holding a table under an exclusive lock until it is stopped.
+// Another process holding a table under an exclusive lock until it is stopped, or for a time.
 class LockHolder
 {
 public:
-    explicit LockHolder(const QString &path)
+    explicit LockHolder(const QString &path, int milliseconds = -1)
     {
-        m_process.start(QStringLiteral(LOCKHOLDER_PATH), { path });
+        QStringList arguments = { path };
+        if (milliseconds >= 0)
+            arguments << QString::number(milliseconds);
+        m_process.start(QStringLiteral(LOCKHOLDER_PATH), arguments);
         m_locked = m_process.waitForReadyRead(10000) && m_process.readLine().trimmed() == "locked";
     }
     ~LockHolder() { release(); }
@@ -398,10 +404,27 @@ private:
     bool m_locked = false;
 };
 
+// The layer's lock wait for the time of a test.
+class LockTimeout
+{
+public:
+    explicit LockTimeout(std::chrono::milliseconds timeout)
+        : m_before(dbase::lockTimeout())
+    {
+        dbase::setLockTimeout(timeout);
+    }
+    ~LockTimeout() { dbase::setLockTimeout(m_before); }
+
+private:
+    std::chrono::milliseconds m_before;
+};
+
 } // namespace
 
 TEST_F(Recordsets, ATableAnotherProcessHoldsFailsWithLockedAndIsLeftAlone)
 {
+    // Held longer than the layer waits: every access gives up with Locked.
+    const LockTimeout wait(std::chrono::milliseconds(200));
     auto rs = open();
     ASSERT_TRUE(rs);
     const QByteArray before = fixtures::readFile(tablePath());
@@ -417,7 +440,7 @@ TEST_F(Recordsets, ATableAnotherProcessHoldsFailsWithLockedAndIsLeftAlone)
         EXPECT_EQ(copied.error().code, Error::Code::Locked);
         EXPECT_TRUE(m_connection->tablePath(QStringLiteral("COPY")).isEmpty());
 
-        // A write waits for no one and writes nothing; the edit stays pending.
+        // A write that gives up writes nothing; the edit stays pending.
         ASSERT_TRUE(rs->setValue(QStringLiteral("CODEGRO"), Value("XX")));
         const auto written = rs->update();
         ASSERT_FALSE(written);
@@ -451,5 +474,74 @@ TEST_F(Recordsets, NoLockIsHeldBetweenReadsAndWrites)
     {
         LockHolder holder(tablePath());
         EXPECT_TRUE(holder.locked());
+    }
+}
+
+TEST_F(Recordsets, ALockHeldBrieflyByAnotherProcessIsWaitedFor)
+{
+    const LockTimeout wait(std::chrono::seconds(20));
+    auto rs = open();
+    ASSERT_TRUE(rs);
+    {
+        LockHolder holder(tablePath(), 300);
+        ASSERT_TRUE(holder.locked());
+        ASSERT_TRUE(rs->setValue(QStringLiteral("CODEGRO"), Value("WW")));
+        const auto written = rs->update();
+        ASSERT_TRUE(written) << written.error().message.toStdString();
+    }
+    EXPECT_EQ(onDisk(5, "CODEGRO"), Value("WW"));
+    {
+        LockHolder holder(tablePath(), 300);
+        ASSERT_TRUE(holder.locked());
+        EXPECT_TRUE(rs->requery());
+    }
+}
+
+TEST(SharedWrites, TwoProcessesWritingOneTableAtOnceLoseNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("SHARED.DBF"));
+    const int rows = 2000;
+    const int appends = 200;
+    std::vector<std::vector<Value>> values;
+    for (int row = 0; row < rows; ++row)
+        values.push_back({ Value(QStringLiteral("R%1").arg(row)), Value() });
+    testsupport::writeTable(
+        path, { { QStringLiteral("FICHIER"), 'C', 12, 0 }, { QStringLiteral("QTY"), 'C', 12, 0 } }, values);
+    // A updates the even rows, B the odd ones, and each appends rows of its own, while this
+    // process reads the table again and again.
+    QProcess writers[2];
+    const char *tags[2] = { "A", "B" };
+    for (int w = 0; w < 2; ++w) {
+        writers[w].setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        writers[w].start(QStringLiteral(TABLEWRITER_PATH),
+            { dir.path(), QStringLiteral("SHARED"), QString::fromLatin1(tags[w]), QString::number(w),
+                QStringLiteral("2"), QString::number(appends) });
+    }
+    for (int read = 0; read < 200; ++read) {
+        const auto table = dbase::Table::open(path);
+        ASSERT_TRUE(table) << table.error().message.toStdString();
+    }
+    for (QProcess &writer : writers) {
+        ASSERT_TRUE(writer.waitForFinished(120000));
+        EXPECT_EQ(writer.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(writer.exitCode(), 0);
+    }
+    const auto table = dbase::Table::open(path);
+    ASSERT_TRUE(table) << table.error().message.toStdString();
+    ASSERT_EQ((*table)->recordCount(), rows + 2 * appends);
+    for (int row = 0; row < rows; ++row) {
+        EXPECT_EQ((*table)->value(row, 0), Value(QStringLiteral("R%1").arg(row)));
+        EXPECT_EQ((*table)->value(row, 1),
+            Value(QStringLiteral("%1%2").arg(QLatin1String(tags[row % 2])).arg(row)));
+    }
+    std::set<QString> added;
+    for (int row = rows; row < rows + 2 * appends; ++row)
+        added.insert((*table)->value(row, 0).toString());
+    EXPECT_EQ(int(added.size()), 2 * appends);
+    for (int n = 0; n < appends; ++n) {
+        EXPECT_EQ(added.count(QStringLiteral("A-%1").arg(n)), 1u) << n;
+        EXPECT_EQ(added.count(QStringLiteral("B-%1").arg(n)), 1u) << n;
     }
 }
