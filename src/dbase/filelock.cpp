@@ -129,7 +129,8 @@ std::chrono::milliseconds lockTimeout()
 platform::Result<std::unique_ptr<FileLock>> FileLock::openUnlocked(const QString &path, bool writable)
 {
     const QByteArray native = QFile::encodeName(path);
-    const int flags = (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+    // O_NONBLOCK so that a FIFO or a device cannot hold up the open; it is refused just after.
+    const int flags = (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     int fd;
     do {
         fd = ::open(native.constData(), flags);
@@ -139,6 +140,12 @@ platform::Result<std::unique_ptr<FileLock>> FileLock::openUnlocked(const QString
         return makeError(error == ENOENT ? Error::Code::NotFound : Error::Code::Io,
             QStringLiteral("cannot open %1: %2").arg(path, systemError(error)));
     }
+    struct stat info = {};
+    if (::fstat(fd, &info) < 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return makeError(Error::Code::Invalid, QStringLiteral("%1 is not a regular file").arg(path));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return std::unique_ptr<FileLock>(new FileLock(fd, path));
 }
 

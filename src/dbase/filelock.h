@@ -26,6 +26,7 @@ std::chrono::milliseconds lockTimeout();
 // Locks are POSIX byte-range locks bound to the open file (open-file-description locks, so two
 // handles of one process exclude each other too and closing one handle never drops another's
 // lock); they conflict with the classic record locks of other programs.
+// Only regular files are opened: a FIFO or a device named as a table is refused, never waited on.
 class FileLock final
 {
 public:

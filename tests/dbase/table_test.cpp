@@ -3,6 +3,8 @@
 #include "fixtures.h"
 #include "printers.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,8 @@
 #include <cstdlib>
 #include <optional>
 #include <random>
+
+#include <sys/stat.h>
 
 using dbase::FieldInfo;
 using dbase::Value;
@@ -258,6 +262,32 @@ TEST_F(TableFiles, BadFilesGiveErrorsNotCrashes)
     // Every prefix of a good file: an error or a table, never a read past the end.
     for (int length = 0; length < good.size(); ++length)
         (void)dbase::Table::parse(good.left(length), {});
+}
+
+TEST_F(TableFiles, AFifoOrFolderNamedAsTableOrMemoIsRefusedWithoutWaiting)
+{
+    // Nobody writes into the FIFOs: an open that waited for a writer would never return.
+    const std::vector<fixtures::Field> memoFields = { { "NOM", 'C', 4 }, { "TEXTE", 'M', 10 } };
+    fixtures::writeFile(path("MEMO.DBF"), fixtures::tableBytes(memoFields, { { "a", "" } }, 0x8B));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("MEMO.DBT")).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("PIPE.DBF")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("DIR.DBF")));
+    for (const char *name : { "MEMO.DBF", "PIPE.DBF", "DIR.DBF" }) {
+        SCOPED_TRACE(name);
+        const auto table = dbase::Table::open(path(name));
+        ASSERT_FALSE(table);
+        EXPECT_EQ(table.error().code, Error::Code::Invalid) << table.error().message.toStdString();
+    }
+    // Appending a memo text refuses the FIFO as well, and leaves the table as it was.
+    const QByteArray before = fixtures::readFile(path("MEMO.DBF"));
+    ASSERT_TRUE(QFile::remove(path("MEMO.DBT")));
+    fixtures::writeFile(path("MEMO.DBT"), QByteArray(512, '\0'));
+    auto table = dbase::Table::open(path("MEMO.DBF"));
+    ASSERT_TRUE(table) << table.error().message.toStdString();
+    ASSERT_TRUE(QFile::remove(path("MEMO.DBT")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("MEMO.DBT")).constData(), 0600), 0);
+    EXPECT_FALSE((*table)->appendRecord({ Value("b"), Value("texte") }));
+    EXPECT_EQ(fixtures::readFile(path("MEMO.DBF")), before);
 }
 
 TEST_F(TableFiles, NumberInDeletedRecordIsNotChecked)
