@@ -607,38 +607,60 @@ QString memoPathFor(const QString &tablePath, bool mustExist)
     return info.dir().filePath(base + (lower ? QLatin1String(".dbt") : QLatin1String(".DBT")));
 }
 
-namespace {
-
-// Reads the whole file into `bytes` under a shared lock, which the caller keeps as long as it needs
-// the file unchanged: a table stays locked while its memo file is read.
-platform::Result<std::unique_ptr<FileLock>> readShared(const QString &path, QByteArray *bytes)
+platform::Result<QByteArray> readCountedRecords(const FileLock &file)
 {
-    auto lock = FileLock::acquire(path, FileLock::Mode::Shared);
-    if (!lock)
-        return lock.error();
-    auto read = (*lock)->readAll();
-    if (!read)
-        return read.error();
-    *bytes = std::move(*read);
-    return lock;
+    const auto size = file.size();
+    if (!size)
+        return size.error();
+    const auto header = file.readAt(0, fileHeaderSize);
+    if (!header)
+        return header.error();
+    if (header->size() < fileHeaderSize)
+        return *header; // too short to be a table: parse() says so
+    const quint32 count = readLittle32(header->constData() + 4);
+    const qint64 headerLength = readLittle16(header->constData() + 8);
+    const qint64 recordLength = readLittle16(header->constData() + 10);
+    const qint64 wanted = headerLength + qint64(count) * recordLength;
+    if (wanted > *size)
+        return makeError(Error::Code::Corrupt,
+            QStringLiteral("%1 is shorter than its header says: %2 records of %3 bytes need %4 bytes, "
+                           "the file has %5")
+                .arg(file.path())
+                .arg(count)
+                .arg(recordLength)
+                .arg(wanted)
+                .arg(*size));
+    return file.readAt(0, wanted);
 }
 
-} // namespace
+platform::Result<QByteArray> readMemoFile(const QString &tablePath)
+{
+    const QString memoPath = memoPathFor(tablePath, true);
+    if (memoPath.isEmpty())
+        return QByteArray();
+    auto lock = FileLock::acquire(memoPath, FileLock::Mode::Shared);
+    if (!lock)
+        return lock.error();
+    return (*lock)->readAll();
+}
 
 platform::Result<std::shared_ptr<Table>> Table::open(const QString &path)
 {
     QByteArray dbf;
     QByteArray dbt;
     {
-        auto lock = readShared(path, &dbf);
+        // The table stays locked while its memo file is read, so both come from one moment.
+        auto lock = FileLock::acquire(path, FileLock::Mode::Shared);
         if (!lock)
             return lock.error();
-        const QString memoPath = memoPathFor(path, true);
-        if (!memoPath.isEmpty()) {
-            auto memoLock = readShared(memoPath, &dbt);
-            if (!memoLock)
-                return memoLock.error();
-        }
+        auto records = readCountedRecords(**lock);
+        if (!records)
+            return records.error();
+        dbf = std::move(*records);
+        auto memo = readMemoFile(path);
+        if (!memo)
+            return memo.error();
+        dbt = std::move(*memo);
     }
     return parse(std::move(dbf), std::move(dbt), path);
 }
@@ -720,7 +742,8 @@ platform::Result<std::shared_ptr<Table>> Table::parse(QByteArray dbf, QByteArray
                            .arg(table->m_recordLength));
     const qint64 available = (dbf.size() - table->m_headerLength) / table->m_recordLength;
     if (qint64(recordCount) > available)
-        return corrupt(QStringLiteral("the header counts %1 records but the file holds %2")
+        return corrupt(QStringLiteral("the file is shorter than its header says: it counts %1 records "
+                                      "but holds %2")
                            .arg(recordCount)
                            .arg(available));
     table->m_recordCount = int(recordCount);

@@ -134,6 +134,12 @@ private:
     QByteArray m_memo;
 };
 
+// The header and the counted records of a table file, read through a handle the caller has
+// locked; bytes past the last counted record are not read. Corrupt when the file is shorter.
+platform::Result<QByteArray> readCountedRecords(const FileLock &file);
+// The whole memo file beside a table, read under its shared lock; empty when there is none.
+platform::Result<QByteArray> readMemoFile(const QString &tablePath);
+
 // The .DBT beside a .DBF (same name, other extension), found without regard to case; the name it
 // would get when none exists.
 QString memoPathFor(const QString &tablePath, bool mustExist);

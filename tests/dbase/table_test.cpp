@@ -264,6 +264,43 @@ TEST_F(TableFiles, BadFilesGiveErrorsNotCrashes)
         (void)dbase::Table::parse(good.left(length), {});
 }
 
+TEST_F(TableFiles, OnlyTheHeaderAndTheCountedRecordsAreRead)
+{
+    const QByteArray good = fixtures::priceListBytes();
+    struct Case
+    {
+        const char *why;
+        QByteArray bytes;
+        qint64 extendTo; // sparse growth past the records, -1 for none
+        bool opens;
+    };
+    QByteArray sevenCounted = good;
+    sevenCounted[4] = 7;
+    const Case cases[] = {
+        { "as written", good, -1, true },
+        { "a gigabyte past the records, as another program might leave it", good, qint64(1) << 30, true },
+        { "a record counted that the file does not hold", sevenCounted, -1, false },
+        { "the last record cut short", good.left(good.size() - 10), -1, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        fixtures::writeFile(path("P.DBF"), c.bytes);
+        if (c.extendTo >= 0) {
+            ASSERT_TRUE(QFile::resize(path("P.DBF"), c.extendTo));
+        }
+        const auto table = dbase::Table::open(path("P.DBF"));
+        ASSERT_EQ(bool(table), c.opens);
+        if (table) {
+            EXPECT_EQ((*table)->recordCount(), 6);
+            EXPECT_EQ((*table)->value(5, 2), Value("15"));
+        } else {
+            EXPECT_EQ(table.error().code, Error::Code::Corrupt);
+            EXPECT_TRUE(table.error().message.contains(QLatin1String("shorter")))
+                << table.error().message.toStdString();
+        }
+    }
+}
+
 TEST_F(TableFiles, AFifoOrFolderNamedAsTableOrMemoIsRefusedWithoutWaiting)
 {
     // Nobody writes into the FIFOs: an open that waited for a writer would never return.
