@@ -146,12 +146,15 @@ platform::Result<void> alterAddColumn(const QString &directory, const statement:
     auto lock = FileLock::acquire(*path, FileLock::Mode::Exclusive);
     if (!lock)
         return lock.error();
-    auto bytes = (*lock)->readAll();
+    // Read through the handle that holds the lock: a second handle of this process would have to
+    // wait for it.
+    auto bytes = readCountedRecords(**lock);
     if (!bytes)
         return bytes.error();
-    auto table = Table::parse(std::move(*bytes), {}, *path);
-    if (!table && table.error().code == Error::Code::Corrupt && !memoPathFor(*path, true).isEmpty())
-        table = Table::open(*path); // memo pointers are checked against the memo file
+    auto memo = readMemoFile(*path); // its memo pointers are checked against it
+    if (!memo)
+        return memo.error();
+    auto table = Table::parse(std::move(*bytes), std::move(*memo), *path);
     if (!table)
         return table.error();
     const Table &old = **table;
