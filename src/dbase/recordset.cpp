@@ -6,6 +6,7 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cmath>
 
 Q_DECLARE_LOGGING_CATEGORY(lcDbase)
@@ -230,7 +231,7 @@ int Recordset::Private::currentRow() const
 
 Value Recordset::Private::rowValue(int row, int field) const
 {
-    if (row < 0 || field < 0 || field >= int(fields.size()))
+    if (row < 0 || row >= int(records.size()) || field < 0 || field >= int(fields.size()))
         return {};
     if (!pending.empty()) {
         const auto edit = pending.find(row);
@@ -279,6 +280,27 @@ bool Recordset::Private::matches(
             return true;
     }
     return false;
+}
+
+void Recordset::Private::removeNewRow(int row)
+{
+    // The rows after it move up by one, their pending edits with them; the row before it becomes
+    // current.
+    records.erase(records.begin() + row);
+    std::map<int, std::vector<std::optional<Value>>> renumbered;
+    for (auto &[at, edit] : pending)
+        renumbered.emplace(at > row ? at - 1 : at, std::move(edit));
+    pending = std::move(renumbered);
+    const auto shown = std::find(visible.begin(), visible.end(), row);
+    const int position = int(shown - visible.begin());
+    if (shown != visible.end())
+        visible.erase(shown);
+    for (int &at : visible) {
+        if (at > row)
+            --at;
+    }
+    if (position <= current)
+        current = qMax(0, current - 1);
 }
 
 platform::Result<void> Recordset::Private::writeRow(int row)
@@ -526,12 +548,8 @@ void Recordset::cancelUpdate()
     if (row < 0)
         return;
     d->pending.erase(row);
-    if (d->records[size_t(row)] < 0) {
-        // A new row not yet written goes away; the row before it becomes current.
-        d->records.erase(d->records.begin() + row);
-        d->visible.erase(d->visible.begin() + d->current);
-        d->current = qMax(0, d->current - 1);
-    }
+    if (d->records[size_t(row)] < 0)
+        d->removeNewRow(row);
 }
 
 platform::Result<void> Recordset::updateBatch()

@@ -37,6 +37,8 @@ public:
     platform::Result<std::vector<std::vector<std::pair<int, const Criteria::Term *>>>> resolve(
         const Criteria &criteria) const;
     platform::Result<void> writeRow(int row);
+    // Drops a new row not yet written.
+    void removeNewRow(int row);
     void applyFilter();
 };
 

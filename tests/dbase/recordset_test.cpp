@@ -327,6 +327,49 @@ TEST_F(Recordsets, BatchModeKeepsEveryRowPendingUntilUpdateBatch)
     EXPECT_FALSE(readOnly->addNew());
 }
 
+TEST_F(Recordsets, CancellingOneOfSeveralNewRowsInABatchRemovesOnlyIt)
+{
+    auto rs = open("PRIXLIST", LockType::BatchOptimistic);
+    ASSERT_TRUE(rs);
+    // Rows 1-5 are the table's: each case cancels one of the three new rows after them, or one of
+    // the table's, which stays.
+    struct Case
+    {
+        int cancelled; // position among the rows, 1-based
+        QStringList shown; // FICHIER of the rows after the cancel
+        int written; // records the table has after the batch
+    };
+    const Case cases[] = {
+        { 6, list({ "10", "11", "12", "14", "15", "N2", "N3" }), 8 }, // the first new row
+        { 7, list({ "10", "11", "12", "14", "15", "N1", "N3" }), 8 }, // one between two others
+        { 8, list({ "10", "11", "12", "14", "15", "N1", "N2" }), 8 }, // the last one
+        { 2, list({ "10", "11", "12", "14", "15", "N1", "N2", "N3" }), 9 }, // a row of the table: kept
+    };
+    const QByteArray original = fixtures::readFile(tablePath());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cancelled);
+        fixtures::writeFile(tablePath(), original);
+        ASSERT_TRUE(rs->requery());
+        for (const char *code : { "N1", "N2", "N3" }) {
+            ASSERT_TRUE(rs->addNew());
+            ASSERT_TRUE(rs->setValue(QStringLiteral("FICHIER"), Value(code)));
+            ASSERT_TRUE(rs->update());
+        }
+        rs->setAbsolutePosition(c.cancelled);
+        rs->cancelUpdate();
+        EXPECT_EQ(codes(*rs), c.shown);
+        ASSERT_TRUE(rs->updateBatch());
+        EXPECT_EQ(codes(*rs), c.shown);
+        auto table = dbase::Table::open(tablePath());
+        ASSERT_TRUE(table);
+        ASSERT_EQ((*table)->recordCount(), c.written);
+        QStringList appended;
+        for (int r = 6; r < c.written; ++r)
+            appended << (*table)->value(r, 2).toString();
+        EXPECT_EQ(appended, c.shown.mid(5));
+    }
+}
+
 TEST_F(Recordsets, RequeryShowsWhatAnotherProgramWrote)
 {
     auto rs = open("SELECT FICHIER, CODEGRO FROM PRIXLIST");
