@@ -75,23 +75,41 @@ QByteArray todayStamp()
     return stamp;
 }
 
+// The version bytes dBASE III to 7 and the tools the store's tables pass through write: the level
+// in the low bits, 0x80 with a memo file, 0x08 (with 0x80) for a memo file in the dBASE IV layout,
+// 0x40 for an SQL table; and the FoxPro forms (0x30-0x32, 0xF5, 0xFB) whose fields are dBASE's.
 bool knownVersion(quint8 version)
 {
     switch (version) {
-    case 0x03: // dBASE III / IV without memo
-    case 0x04: // dBASE IV
-    case 0x83: // dBASE III with memo
-    case 0x8B: // dBASE IV with memo
-    case 0xCB: // dBASE IV with memo and SQL table
+    case 0x03:
+    case 0x04:
+    case 0x05:
+    case 0x07:
+    case 0x30:
+    case 0x31:
+    case 0x32:
+    case 0x43:
+    case 0x63:
+    case 0x7B:
+    case 0x83:
+    case 0x84:
+    case 0x85:
+    case 0x87:
+    case 0x8B:
+    case 0x8E:
+    case 0xCB:
+    case 0xF5:
+    case 0xFB:
         return true;
     default:
         return false;
     }
 }
 
+// Only dBASE III's memo files (version 0x83, or 0x03 with memo fields) lack the dBASE IV layout.
 bool memoFourFormat(quint8 version)
 {
-    return version == 0x8B || version == 0xCB || version == 0x04;
+    return (version & 0x0F) != 0x03;
 }
 
 bool allOf(const char *bytes, int length, char c)
@@ -107,7 +125,6 @@ bool allOf(const char *bytes, int length, char c)
 // blanks. Blanks alone (or the stars some tools write for "no value") read as no number.
 enum class NumberText { Blank, Number, Invalid };
 
-// `result` null checks the text only.
 NumberText readNumber(const char *bytes, int length, double *result)
 {
     int begin = 0;
@@ -158,13 +175,11 @@ NumberText readNumber(const char *bytes, int length, double *result)
     }
     if (i != end)
         return NumberText::Invalid;
-    if (!result && !exponent)
-        return NumberText::Number; // a plain decimal always converts
     // The usual field (at most 15 digits, few decimals): the digits as a whole number, exactly a
     // double, over an exact power of ten gives the correctly rounded value, as a full parse would.
     static constexpr double powersOfTen[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
-    if (result && !exponent && digits <= 15 && fractionDigits <= 22) {
+    if (!exponent && digits <= 15 && fractionDigits <= 22) {
         const double number = double(mantissa) / powersOfTen[fractionDigits];
         *result = negative ? -number : number;
         return NumberText::Number;
@@ -174,8 +189,7 @@ NumberText readNumber(const char *bytes, int length, double *result)
     const auto parsed = std::from_chars(first, bytes + end, number);
     if (parsed.ec != std::errc() || parsed.ptr != bytes + end)
         return NumberText::Invalid;
-    if (result)
-        *result = number;
+    *result = number;
     return NumberText::Number;
 }
 
@@ -583,7 +597,7 @@ platform::Result<void> checkFieldDefinition(const FieldInfo &field)
         break;
     default:
         return makeError(Error::Code::Unsupported,
-            QStringLiteral("field %1: type %2 is not a dBASE IV type")
+            QStringLiteral("field %1: type '%2' is not a dBASE IV type")
                 .arg(name, QString(QLatin1Char(field.type))));
     }
     if (!ok)
@@ -718,11 +732,14 @@ platform::Result<std::shared_ptr<Table>> Table::parse(QByteArray dbf, QByteArray
                 return corrupt(
                     QStringLiteral("date field %1 is %2 bytes wide").arg(field.name).arg(field.length));
             break;
-        default:
+        default: {
+            const uchar letter = uchar(descriptor[11]);
+            const QString type = letter > 0x20 && letter < 0x7F
+                ? QStringLiteral("'%1'").arg(QLatin1Char(char(letter)))
+                : QStringLiteral("0x%1").arg(letter, 2, 16, QLatin1Char('0'));
             return makeError(Error::Code::Unsupported,
-                QStringLiteral("%1: field %2 has type %3, not a dBASE IV type")
-                    .arg(name, field.name)
-                    .arg(QString::number(uchar(descriptor[11]), 16)));
+                QStringLiteral("%1: field %2 has type %3, not a dBASE IV type").arg(name, field.name, type));
+        }
         }
         if (field.name.isEmpty() || field.length == 0)
             return corrupt(
@@ -773,27 +790,16 @@ platform::Result<std::shared_ptr<Table>> Table::parse(QByteArray dbf, QByteArray
 
 platform::Result<void> Table::checkRecords() const
 {
-    std::vector<int> numeric;
     std::vector<int> memoFields;
     for (int f = 0; f < fieldCount(); ++f) {
-        if (m_fields[size_t(f)].type == 'N' || m_fields[size_t(f)].type == 'F')
-            numeric.push_back(f);
-        else if (m_fields[size_t(f)].type == 'M')
+        if (m_fields[size_t(f)].type == 'M')
             memoFields.push_back(f);
     }
+    if (memoFields.empty())
+        return {};
     for (int r = 0; r < m_recordCount; ++r) {
         if (isDeleted(r))
             continue;
-        const char *record = recordBytes(r);
-        for (int f : numeric) {
-            const FieldInfo &field = m_fields[size_t(f)];
-            if (readNumber(record + m_offsets[size_t(f)], field.length, nullptr) == NumberText::Invalid)
-                return makeError(Error::Code::Corrupt,
-                    QStringLiteral("%1: record %2, field %3 holds \"%4\", not a number")
-                        .arg(m_path)
-                        .arg(r + 1)
-                        .arg(field.name, decodeText(record + m_offsets[size_t(f)], field.length)));
-        }
         for (int f : memoFields) {
             if (auto text = memoText(r, f); !text)
                 return text.error();
@@ -1120,8 +1126,10 @@ platform::Result<TableBuilder> TableBuilder::create(std::vector<FieldInfo> field
     builder.m_version = version;
     // New tables: 0x03 without memo, 0x8B (memo file in the dBASE IV layout) with one. A rewrite
     // keeps its table's version when it still fits the fields.
-    const bool memoVersion = version == 0x83 || version == 0x8B || version == 0xCB;
-    if (version == 0 || memo != memoVersion || (!memo && version != 0x03 && version != 0x04))
+    const bool memoVersion = version == 0x83 || version == 0x84 || version == 0x85 || version == 0x87
+        || version == 0x8B || version == 0xCB;
+    const bool plainVersion = version == 0x03 || version == 0x04 || version == 0x05 || version == 0x07;
+    if (memo ? !memoVersion : !plainVersion)
         builder.m_version = memo ? 0x8B : 0x03;
     return builder;
 }

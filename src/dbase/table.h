@@ -26,15 +26,18 @@ platform::Result<QByteArray> formatNumeric(std::optional<double> value, int widt
 // from a text is refused. Null and the empty text store blanks.
 platform::Result<QByteArray> encodeField(const FieldInfo &field, const Value &value);
 
-// The value of a field's stored bytes (types C, N, F, L, D). Blanks read as Null.
+// The value of a field's stored bytes (types C, N, F, L, D). Blanks read as Null, and so does what
+// cannot be read as the field's type: a number like "1x" as well as a date like "20241301". One
+// bad value another program wrote then costs that value, not the whole table (a table that cannot
+// be opened stops the program), and its bytes stay as they are unless that field is changed.
 Value decodeField(const FieldInfo &field, const char *bytes);
 
 // Checks a field definition for a new table: name, type and width as dBASE IV allows them.
 platform::Result<void> checkFieldDefinition(const FieldInfo &field);
 
 // A table file (.DBF) and its memo file (.DBT) as read in one go: the header, the field layout
-// and the records, decoded field by field on demand. Reading checks the whole structure, the
-// numbers and the memo pointers up front, so no later read can fail or leave the bytes.
+// and the records, decoded field by field on demand. Reading checks the whole structure and the
+// memo pointers up front, so no later read can fail or leave the bytes.
 // A snapshot: writes go to the file through the functions below and patch the snapshot.
 class Table final
 {

@@ -233,7 +233,7 @@ TEST_F(TableFiles, BadFilesGiveErrorsNotCrashes)
     const Case cases[] = {
         { "empty file", QByteArray(), {}, Error::Code::Corrupt },
         { "header cut short", good.left(20), {}, Error::Code::Corrupt },
-        { "unknown version byte", patched(0, "\x30"), {}, Error::Code::Unsupported },
+        { "unknown version byte", patched(0, "\xFF"), {}, Error::Code::Unsupported },
         { "record count larger than the file", patched(4, QByteArray("\x07\x00\x00\x00", 4)), {},
             Error::Code::Corrupt },
         { "huge record count", patched(4, "\xFF\xFF\xFF\xFF"), {}, Error::Code::Corrupt },
@@ -243,7 +243,6 @@ TEST_F(TableFiles, BadFilesGiveErrorsNotCrashes)
         { "record length shorter than the fields", patched(10, QByteArray("\x05\x00", 2)), {},
             Error::Code::Corrupt },
         { "unknown field type", patched(32 + 11, "B"), {}, Error::Code::Unsupported },
-        { "text in a numeric field", patched(headerLength + 1 + 38, "1x"), {}, Error::Code::Corrupt },
         { "memo block outside the memo file", fixtures::tableBytes(memoFields, { { "9" } }, 0x8B), memo4,
             Error::Code::Corrupt },
         { "memo longer than the memo file", fixtures::tableBytes(memoFields, { { "1" } }, 0x8B), memo4,
@@ -259,6 +258,11 @@ TEST_F(TableFiles, BadFilesGiveErrorsNotCrashes)
         ASSERT_FALSE(table);
         EXPECT_EQ(table.error().code, c.code) << table.error().message.toStdString();
     }
+    // An unknown field type is named by its letter.
+    const auto unknownType = dbase::Table::parse(patched(32 + 11, "B"), {}, QStringLiteral("T.DBF"));
+    ASSERT_FALSE(unknownType);
+    EXPECT_TRUE(unknownType.error().message.contains(QLatin1String("type 'B'")))
+        << unknownType.error().message.toStdString();
     // Every prefix of a good file: an error or a table, never a read past the end.
     for (int length = 0; length < good.size(); ++length)
         (void)dbase::Table::parse(good.left(length), {});
@@ -325,6 +329,70 @@ TEST_F(TableFiles, AFifoOrFolderNamedAsTableOrMemoIsRefusedWithoutWaiting)
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("MEMO.DBT")).constData(), 0600), 0);
     EXPECT_FALSE((*table)->appendRecord({ Value("b"), Value("texte") }));
     EXPECT_EQ(fixtures::readFile(path("MEMO.DBF")), before);
+}
+
+TEST_F(TableFiles, EveryVersionByteTheOtherToolsWriteIsRead)
+{
+    struct Case
+    {
+        unsigned char version;
+        bool read;
+    };
+    const Case cases[] = {
+        { 0x03, true },
+        { 0x04, true },
+        { 0x05, true },
+        { 0x07, true }, // dBASE III to 7, no memo
+        { 0x83, true },
+        { 0x84, true },
+        { 0x85, true },
+        { 0x87, true }, // the same with a memo file
+        { 0x8B, true },
+        { 0xCB, true }, // dBASE IV with memo, and its SQL table
+        { 0x30, true },
+        { 0xF5, true }, // FoxPro forms, which other tools write when asked
+        { 0x00, false },
+        { 0x02, false },
+        { 0xFF, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.version));
+        const auto table = dbase::Table::parse(
+            fixtures::tableBytes(fixtures::priceListFields(), fixtures::priceListRows(), c.version), {});
+        ASSERT_EQ(bool(table), c.read);
+        if (table)
+            EXPECT_EQ((*table)->value(2, 1), Value(QStringLiteral("\u00C9crous")));
+        else
+            EXPECT_EQ(table.error().code, Error::Code::Unsupported);
+    }
+}
+
+TEST_F(TableFiles, AnUnreadableNumberOrDateReadsAsNullAndIsKeptOnDisk)
+{
+    // Field 3 DATEEFF, field 7 PCT1. The record stays writable; its bytes stay as they were.
+    struct Case
+    {
+        int field;
+        const char *stored;
+    };
+    const Case cases[] = {
+        { 7, "  1x  " }, { 7, "1.2.3 " }, { 7, "  -   " }, // not numbers
+        { 3, "20241301" }, { 3, "20240230" }, { 3, "2024-1-1" }, // not dates
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        auto rows = fixtures::priceListRows();
+        rows[0][size_t(c.field)] = c.stored;
+        fixtures::writeFile(path("P.DBF"), fixtures::tableBytes(fixtures::priceListFields(), rows));
+        auto table = dbase::Table::open(path("P.DBF"));
+        ASSERT_TRUE(table) << table.error().message.toStdString();
+        EXPECT_EQ((*table)->value(0, c.field), Value());
+        EXPECT_EQ((*table)->value(0, 1), Value("Zinc"));
+        ASSERT_TRUE((*table)->writeFields(0, { { 4, Value("ZZ") } }));
+        const auto reread = dbase::Table::open(path("P.DBF"));
+        ASSERT_TRUE(reread);
+        EXPECT_EQ((*reread)->rawField(0, c.field), QByteArrayView(c.stored));
+    }
 }
 
 TEST_F(TableFiles, NumberInDeletedRecordIsNotChecked)
