@@ -217,11 +217,19 @@ bool readMemoBlock(const char *bytes, int length, quint32 *block)
     return true;
 }
 
-QByteArray memoBlockField(quint32 block)
+// The bytes of a memo field pointing at `block` (0: no text), as readMemoBlock reads them back;
+// empty when the number does not fit the field.
+QByteArray memoBlockField(quint32 block, int width)
 {
+    if (width == 4) {
+        QByteArray binary(4, '\0');
+        writeLittle32(binary.data(), block);
+        return binary;
+    }
     if (block == 0)
-        return QByteArray(memoFieldWidth, ' ');
-    return QByteArray::number(block).rightJustified(memoFieldWidth, ' ');
+        return QByteArray(width, ' ');
+    const QByteArray digits = QByteArray::number(block);
+    return digits.size() > width ? QByteArray() : digits.rightJustified(width, ' ');
 }
 
 std::optional<double> parseNumberText(const QString &text, bool *ok)
@@ -876,37 +884,46 @@ Value Table::value(int record, int field) const
     return decodeField(info, recordBytes(record) + m_offsets[size_t(field)]);
 }
 
-platform::Result<QByteArray> Table::recordImage(const std::vector<Value> &values, MemoAppender *memo) const
+namespace {
+
+// The one encoding of a whole record (deleted flag blank): every field but the memos is checked
+// first, so a refused value appends no memo text; memo texts then go through `memo`.
+platform::Result<QByteArray> encodeRecord(const std::vector<FieldInfo> &fields,
+    const std::vector<int> &offsets, int recordLength, const std::vector<Value> &values, MemoAppender *memo)
 {
-    QByteArray record(m_recordLength, ' ');
-    for (int f = 0; f < fieldCount(); ++f) {
-        const FieldInfo &field = m_fields[size_t(f)];
-        const Value value = size_t(f) < values.size() ? values[size_t(f)] : Value();
-        QByteArray bytes;
-        if (field.type == 'M') {
-            quint32 block = 0;
-            if (!value.isNull() && !value.toString().isEmpty()) {
-                auto text = encodeText(value.toString());
-                if (!text)
-                    return fieldError(field, text.error().message);
-                auto appended = memo->append(*text);
-                if (!appended)
-                    return appended.error();
-                block = *appended;
-            }
-            bytes = memoBlockField(block).rightJustified(field.length, ' ');
-            if (bytes.size() != field.length)
-                return fieldError(field, QStringLiteral("the memo block number does not fit"));
-        } else {
-            auto encoded = encodeField(field, value);
-            if (!encoded)
-                return encoded.error();
-            bytes = std::move(*encoded);
+    QByteArray record(recordLength, ' ');
+    for (size_t f = 0; f < fields.size(); ++f) {
+        if (fields[f].type == 'M')
+            continue;
+        auto encoded = encodeField(fields[f], f < values.size() ? values[f] : Value());
+        if (!encoded)
+            return encoded.error();
+        std::memcpy(record.data() + offsets[f], encoded->constData(), size_t(fields[f].length));
+    }
+    for (size_t f = 0; f < fields.size(); ++f) {
+        const FieldInfo &field = fields[f];
+        if (field.type != 'M')
+            continue;
+        const Value value = f < values.size() ? values[f] : Value();
+        quint32 block = 0;
+        if (!value.isNull() && !value.toString().isEmpty()) {
+            auto text = encodeText(value.toString());
+            if (!text)
+                return fieldError(field, text.error().message);
+            auto appended = memo->append(*text);
+            if (!appended)
+                return appended.error();
+            block = *appended;
         }
-        std::memcpy(record.data() + m_offsets[size_t(f)], bytes.constData(), size_t(field.length));
+        const QByteArray bytes = memoBlockField(block, field.length);
+        if (bytes.isEmpty())
+            return fieldError(field, QStringLiteral("the memo block number %1 does not fit").arg(block));
+        std::memcpy(record.data() + offsets[f], bytes.constData(), size_t(field.length));
     }
     return record;
 }
+
+} // namespace
 
 namespace {
 
@@ -996,8 +1013,11 @@ platform::Result<void> Table::writeFields(int record, const std::vector<std::pai
                 return appended.error();
             block = *appended;
         }
-        encoded.emplace_back(
-            field, memoBlockField(block).rightJustified(m_fields[size_t(field)].length, ' '));
+        QByteArray bytes = memoBlockField(block, m_fields[size_t(field)].length);
+        if (bytes.isEmpty())
+            return fieldError(
+                m_fields[size_t(field)], QStringLiteral("the memo block number %1 does not fit").arg(block));
+        encoded.emplace_back(field, std::move(bytes));
     }
     for (const auto &[field, bytes] : encoded) {
         if (auto written = (*lock)->writeAt(recordOffset + m_offsets[size_t(field)], bytes); !written)
@@ -1068,7 +1088,7 @@ platform::Result<int> Table::appendRecord(const std::vector<Value> &values)
     MemoFileAppender appender(memoPathFor(m_path, false),
         m_memo.isEmpty() ? defaultMemoBlockSize : m_memoBlockSize, m_memo.isEmpty() ? true : m_memoFourFormat,
         &m_memo);
-    auto record = recordImage(values, &appender);
+    auto record = encodeRecord(m_fields, m_offsets, m_recordLength, values, &appender);
     if (!record)
         return record.error();
     const int number = m_recordCount;
@@ -1117,6 +1137,7 @@ platform::Result<TableBuilder> TableBuilder::create(std::vector<FieldInfo> field
         if (names.contains(field.name))
             return makeError(Error::Code::Invalid, QStringLiteral("field %1 appears twice").arg(field.name));
         names.insert(field.name);
+        builder.m_offsets.push_back(builder.m_recordLength);
         builder.m_recordLength += field.length;
         memo = memo || field.type == 'M';
     }
@@ -1136,32 +1157,11 @@ platform::Result<TableBuilder> TableBuilder::create(std::vector<FieldInfo> field
 
 platform::Result<void> TableBuilder::addRow(const std::vector<Value> &values)
 {
-    QByteArray record(m_recordLength, ' ');
-    int offset = 1;
     MemoImageAppender memo(&m_memo);
-    for (size_t f = 0; f < m_fields.size(); ++f) {
-        const FieldInfo &field = m_fields[f];
-        const Value value = f < values.size() ? values[f] : Value();
-        QByteArray bytes;
-        if (field.type == 'M') {
-            quint32 block = 0;
-            if (!value.isNull() && !value.toString().isEmpty()) {
-                auto text = encodeText(value.toString());
-                if (!text)
-                    return fieldError(field, text.error().message);
-                block = *memo.append(*text);
-            }
-            bytes = memoBlockField(block);
-        } else {
-            auto encoded = encodeField(field, value);
-            if (!encoded)
-                return encoded.error();
-            bytes = std::move(*encoded);
-        }
-        std::memcpy(record.data() + offset, bytes.constData(), size_t(field.length));
-        offset += field.length;
-    }
-    m_records.append(record);
+    auto record = encodeRecord(m_fields, m_offsets, m_recordLength, values, &memo);
+    if (!record)
+        return record.error();
+    m_records.append(*record);
     ++m_recordCount;
     return {};
 }

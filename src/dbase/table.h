@@ -14,7 +14,6 @@
 namespace dbase {
 
 class FileLock;
-class MemoAppender;
 
 // Field bytes for a number: right-aligned, blank-padded, with exactly `decimals` decimals.
 // Null gives blanks. A number that does not fit the width is refused, never cut.
@@ -85,7 +84,6 @@ private:
     Table() = default;
     platform::Result<void> checkRecords() const;
     platform::Result<QByteArray> memoText(int record, int field) const;
-    platform::Result<QByteArray> recordImage(const std::vector<Value> &values, MemoAppender *memo) const;
     platform::Result<void> catchUp(const FileLock &lock);
     platform::Result<void> writeAppended(const FileLock &lock, const QByteArray &records);
 
@@ -130,6 +128,7 @@ public:
 private:
     TableBuilder() = default;
     std::vector<FieldInfo> m_fields;
+    std::vector<int> m_offsets;
     quint8 m_version = 0x03;
     int m_recordLength = 1;
     int m_recordCount = 0;

@@ -360,10 +360,11 @@ TEST_F(TableFiles, EveryVersionByteTheOtherToolsWriteIsRead)
         const auto table = dbase::Table::parse(
             fixtures::tableBytes(fixtures::priceListFields(), fixtures::priceListRows(), c.version), {});
         ASSERT_EQ(bool(table), c.read);
-        if (table)
+        if (table) {
             EXPECT_EQ((*table)->value(2, 1), Value(QStringLiteral("\u00C9crous")));
-        else
+        } else {
             EXPECT_EQ(table.error().code, Error::Code::Unsupported);
+        }
     }
 }
 
@@ -457,6 +458,60 @@ TEST_F(TableFiles, RefusesToOverwriteAFieldAnotherProgramChanged)
     const auto reread = dbase::Table::open(path("P.DBF"));
     EXPECT_EQ((*reread)->value(0, 4), Value("ZZ"));
     EXPECT_EQ((*reread)->value(0, 1), Value("Other field"));
+}
+
+TEST_F(TableFiles, NewAndAppendedRecordsAreEncodedAlikeAndMemoNumbersFitTheirField)
+{
+    // The same row written into a new table and appended to an existing one gives the same bytes.
+    const std::vector<FieldInfo> fields = { { QStringLiteral("NOM"), 'C', 6, 0 },
+        { QStringLiteral("PRIX"), 'N', 8, 2 }, { QStringLiteral("QUAND"), 'D', 8, 0 },
+        { QStringLiteral("OK"), 'L', 1, 0 }, { QStringLiteral("TEXTE"), 'M', 10, 0 } };
+    const std::vector<Value> row = { Value(QStringLiteral("\u00C9crou")), Value(12.5),
+        Value(QDate(2024, 2, 29)), Value(true), Value("note") };
+    auto built = dbase::TableBuilder::create(fields);
+    ASSERT_TRUE(built);
+    ASSERT_TRUE(built->addRow(row));
+    ASSERT_TRUE(built->save(path("NEW.DBF"), false));
+    auto empty = dbase::TableBuilder::create(fields);
+    ASSERT_TRUE(empty);
+    ASSERT_TRUE(empty->save(path("APP.DBF"), false));
+    auto appendTo = dbase::Table::open(path("APP.DBF"));
+    ASSERT_TRUE(appendTo);
+    ASSERT_TRUE((*appendTo)->appendRecord(row));
+    const auto fresh = dbase::Table::open(path("NEW.DBF"));
+    const auto appended = dbase::Table::open(path("APP.DBF"));
+    ASSERT_TRUE(fresh && appended);
+    EXPECT_EQ(QByteArrayView((*fresh)->recordBytes(0), (*fresh)->recordLength()),
+        QByteArrayView((*appended)->recordBytes(0), (*appended)->recordLength()));
+
+    // Memo fields of other widths, as other tools make them: 4 bytes hold the block in binary;
+    // a block number wider than its field is refused and the record is not written.
+    struct Case
+    {
+        int width;
+        quint32 nextFree;
+        bool written;
+    };
+    const Case cases[] = { { 10, 1, true }, { 4, 1, true }, { 2, 99, true }, { 2, 100, false } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " wide, block " << c.nextFree);
+        fixtures::writeFile(
+            path("M.DBF"), fixtures::tableBytes({ { "NOM", 'C', 4 }, { "TEXTE", 'M', c.width } }, {}, 0x8B));
+        QByteArray memo(512, '\0');
+        memo[0] = char(c.nextFree & 0xFF);
+        memo[20] = 0x00;
+        memo[21] = 0x02;
+        fixtures::writeFile(path("M.DBT"), memo);
+        auto table = dbase::Table::open(path("M.DBF"));
+        ASSERT_TRUE(table) << table.error().message.toStdString();
+        ASSERT_EQ(bool((*table)->appendRecord({ Value("a"), Value("memo text") })), c.written);
+        const auto reread = dbase::Table::open(path("M.DBF"));
+        ASSERT_TRUE(reread) << reread.error().message.toStdString();
+        ASSERT_EQ((*reread)->recordCount(), c.written ? 1 : 0);
+        if (c.written) {
+            EXPECT_EQ((*reread)->value(0, 1), Value("memo text"));
+        }
+    }
 }
 
 TEST_F(TableFiles, MemoWrittenIsReadBack)
