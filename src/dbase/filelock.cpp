@@ -263,14 +263,6 @@ platform::Result<void> FileLock::writeAt(qint64 offset, const char *bytes, qint6
     return {};
 }
 
-platform::Result<void> FileLock::truncate(qint64 length) const
-{
-    if (::ftruncate(m_fd, off_t(length)) < 0)
-        return makeError(
-            Error::Code::Io, QStringLiteral("cannot resize %1: %2").arg(m_path, systemError(errno)));
-    return {};
-}
-
 platform::Result<void> FileLock::sync() const
 {
     if (::fdatasync(m_fd) < 0)

@@ -56,7 +56,6 @@ public:
     platform::Result<qint64> readInto(qint64 offset, char *buffer, qint64 length) const;
     platform::Result<void> writeAt(qint64 offset, const QByteArray &bytes) const;
     platform::Result<void> writeAt(qint64 offset, const char *bytes, qint64 length) const;
-    platform::Result<void> truncate(qint64 length) const;
     platform::Result<void> sync() const;
 
     // True while the path still names the file this handle has open.

@@ -398,7 +398,7 @@ bool Recordset::eof() const
 
 void Recordset::moveFirst()
 {
-    d->current = d->visible.empty() ? 0 : 0;
+    d->current = 0;
 }
 void Recordset::moveLast()
 {
