@@ -522,7 +522,7 @@ Value decodeField(const FieldInfo &field, const char *bytes)
             --end;
         if (end == 0)
             return {};
-        return Value(decodeText(bytes, end));
+        return Value::fromStoredText(bytes, end);
     }
     case 'N':
     case 'F': {
