@@ -145,7 +145,7 @@ platform::Result<std::unique_ptr<FileLock>> FileLock::openUnlocked(const QString
         ::close(fd);
         return makeError(Error::Code::Invalid, QStringLiteral("%1 is not a regular file").arg(path));
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(fd, F_SETFL, 0); // blocking again: none of the other status flags is set
     return std::unique_ptr<FileLock>(new FileLock(fd, path));
 }
 
@@ -186,10 +186,9 @@ void FileLock::unlock()
 
 bool FileLock::stillAtPath() const
 {
+    // A file replaced by a rename (or removed) has no name left; the tables have no second names.
     struct stat open = {};
-    struct stat named = {};
-    return ::fstat(m_fd, &open) == 0 && ::stat(QFile::encodeName(m_path).constData(), &named) == 0
-        && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    return ::fstat(m_fd, &open) == 0 && open.st_nlink > 0;
 }
 
 FileLock::~FileLock()

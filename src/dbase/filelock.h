@@ -58,7 +58,7 @@ public:
     platform::Result<void> writeAt(qint64 offset, const char *bytes, qint64 length) const;
     platform::Result<void> sync() const;
 
-    // True while the path still names the file this handle has open.
+    // True while the file this handle has open still has its name (not replaced by a rename).
     bool stillAtPath() const;
 
 private:

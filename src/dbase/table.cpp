@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 Q_LOGGING_CATEGORY(lcDbase, "tornbelle.dbase")
 
@@ -65,13 +66,21 @@ void writeLittle16(char *p, quint16 value)
     p[1] = char(value >> 8);
 }
 
+// The local date as the header holds it. Asked of the system at most once a minute: a write
+// that asked every time would look up the time zone on each row.
 QByteArray todayStamp()
 {
-    const QDate today = QDate::currentDate();
-    QByteArray stamp(3, '\0');
-    stamp[0] = char(qBound(0, today.year() - 1900, 255));
-    stamp[1] = char(today.month());
-    stamp[2] = char(today.day());
+    thread_local qint64 minute = -1;
+    thread_local QByteArray stamp;
+    const qint64 now = qint64(std::time(nullptr)) / 60;
+    if (now != minute) {
+        const QDate today = QDate::currentDate();
+        stamp = QByteArray(3, '\0');
+        stamp[0] = char(qBound(0, today.year() - 1900, 255));
+        stamp[1] = char(today.month());
+        stamp[2] = char(today.day());
+        minute = now;
+    }
     return stamp;
 }
 
@@ -928,11 +937,15 @@ platform::Result<QByteArray> encodeRecord(const std::vector<FieldInfo> &fields,
 namespace {
 
 // The header on disk must still describe this snapshot's layout before a write goes in.
-platform::Result<quint32> checkHeaderOnDisk(const FileLock &lock, const Table &table)
+// `stampCurrent`, when given, tells whether it already carries today's date.
+platform::Result<quint32> checkHeaderOnDisk(
+    const FileLock &lock, const Table &table, bool *stampCurrent = nullptr)
 {
     const auto header = lock.readAt(0, fileHeaderSize);
     if (!header)
         return header.error();
+    if (stampCurrent)
+        *stampCurrent = header->size() >= 4 && header->mid(1, 3) == todayStamp();
     if (header->size() < fileHeaderSize || quint8(header->at(0)) != table.version()
         || readLittle16(header->constData() + 8) != table.headerLength()
         || readLittle16(header->constData() + 10) != table.recordLength())
@@ -946,6 +959,50 @@ platform::Result<quint32> checkHeaderOnDisk(const FileLock &lock, const Table &t
 }
 
 } // namespace
+
+namespace {
+
+// Drops a write's lock when the write ends, however it ends.
+class UnlockOnExit
+{
+public:
+    explicit UnlockOnExit(FileLock &file)
+        : m_file(file)
+    {
+    }
+    ~UnlockOnExit() { m_file.unlock(); }
+    UnlockOnExit(const UnlockOnExit &) = delete;
+    UnlockOnExit &operator=(const UnlockOnExit &) = delete;
+
+private:
+    FileLock &m_file;
+};
+
+} // namespace
+
+Table::~Table() = default;
+
+platform::Result<FileLock *> Table::lockForWriting()
+{
+    // The handle stays open from one write to the next; only the lock is taken and dropped, on
+    // that same handle. A file another program replaced meanwhile is opened again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!m_file) {
+            auto file = FileLock::openUnlocked(m_path, true);
+            if (!file)
+                return file.error();
+            m_file = std::move(*file);
+        }
+        auto locked = m_file->lock(FileLock::Mode::Exclusive);
+        if (locked)
+            return m_file.get();
+        m_file.reset();
+        if (locked.error().code != Error::Code::NotFound)
+            return locked.error();
+    }
+    return makeError(
+        Error::Code::Failed, QStringLiteral("%1 keeps being replaced by another program").arg(m_path));
+}
 
 platform::Result<void> Table::writeFields(int record, const std::vector<std::pair<int, Value>> &changes)
 {
@@ -972,10 +1029,12 @@ platform::Result<void> Table::writeFields(int record, const std::vector<std::pai
             return bytes.error();
         encoded.emplace_back(field, std::move(*bytes));
     }
-    auto lock = FileLock::acquire(m_path, FileLock::Mode::Exclusive);
+    auto lock = lockForWriting();
     if (!lock)
         return lock.error();
-    if (auto count = checkHeaderOnDisk(**lock, *this); !count)
+    const UnlockOnExit unlock(**lock);
+    bool stampCurrent = false;
+    if (auto count = checkHeaderOnDisk(**lock, *this, &stampCurrent); !count)
         return count.error();
     const qint64 recordOffset = m_headerLength + qint64(record) * m_recordLength;
     const auto onDisk = (*lock)->readAt(recordOffset, m_recordLength);
@@ -1025,8 +1084,10 @@ platform::Result<void> Table::writeFields(int record, const std::vector<std::pai
         std::memcpy(
             m_data.data() + recordOffset + m_offsets[size_t(field)], bytes.constData(), size_t(bytes.size()));
     }
-    if (auto stamped = (*lock)->writeAt(1, todayStamp()); !stamped)
-        return stamped.error();
+    if (!stampCurrent) {
+        if (auto stamped = (*lock)->writeAt(1, todayStamp()); !stamped)
+            return stamped.error();
+    }
     return {};
 }
 
@@ -1080,9 +1141,10 @@ platform::Result<int> Table::appendRecord(const std::vector<Value> &values)
         if (auto bytes = encodeField(m_fields[size_t(f)], values[size_t(f)]); !bytes)
             return bytes.error();
     }
-    auto lock = FileLock::acquire(m_path, FileLock::Mode::Exclusive);
+    auto lock = lockForWriting();
     if (!lock)
         return lock.error();
+    const UnlockOnExit unlock(**lock);
     if (auto caught = catchUp(**lock); !caught)
         return caught.error();
     MemoFileAppender appender(memoPathFor(m_path, false),
@@ -1104,9 +1166,10 @@ platform::Result<void> Table::appendRawRecords(const QByteArray &records)
     if (records.isEmpty())
         return {};
     Q_ASSERT(records.size() % m_recordLength == 0);
-    auto lock = FileLock::acquire(m_path, FileLock::Mode::Exclusive);
+    auto lock = lockForWriting();
     if (!lock)
         return lock.error();
+    const UnlockOnExit unlock(**lock);
     if (auto caught = catchUp(**lock); !caught)
         return caught.error();
     return writeAppended(**lock, records);

@@ -47,6 +47,10 @@ public:
     static platform::Result<std::shared_ptr<Table>> parse(
         QByteArray dbf, QByteArray memo, const QString &path = {});
 
+    ~Table();
+    Table(const Table &) = delete;
+    Table &operator=(const Table &) = delete;
+
     QString path() const { return m_path; }
     quint8 version() const { return m_version; }
     // Records in the file, deleted ones included.
@@ -84,6 +88,8 @@ private:
     Table() = default;
     platform::Result<void> checkRecords() const;
     platform::Result<QByteArray> memoText(int record, int field) const;
+    // The table's own handle for writing, locked exclusively; the caller unlocks it.
+    platform::Result<FileLock *> lockForWriting();
     platform::Result<void> catchUp(const FileLock &lock);
     platform::Result<void> writeAppended(const FileLock &lock, const QByteArray &records);
 
@@ -98,6 +104,7 @@ private:
     bool m_memoFourFormat = false;
     std::vector<FieldInfo> m_fields;
     std::vector<int> m_offsets;
+    std::unique_ptr<FileLock> m_file; // kept open between writes, locked only during one
 };
 
 // Builds a new table in memory, then writes it (and its memo file) under a temporary name and
