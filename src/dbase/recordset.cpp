@@ -222,6 +222,21 @@ void Recordset::Private::applyFilter()
     current = 0;
 }
 
+void Recordset::Private::prefetchNext() const
+{
+    // A walk in sort order visits records all over the snapshot: ask for the next one's bytes
+    // while the current one is read, so they are in the cache when its turn comes.
+    const size_t next = size_t(current) + 1;
+    if (current < 0 || next >= visible.size())
+        return;
+    const int record = records[size_t(visible[next])];
+    if (record < 0)
+        return;
+    const char *bytes = table->recordBytes(record);
+    for (int at = 0; at < table->recordLength(); at += 64)
+        __builtin_prefetch(bytes + at);
+}
+
 int Recordset::Private::currentRow() const
 {
     if (!open || current < 0 || current >= int(visible.size()))
@@ -399,6 +414,7 @@ bool Recordset::eof() const
 void Recordset::moveFirst()
 {
     d->current = 0;
+    d->prefetchNext();
 }
 void Recordset::moveLast()
 {
@@ -409,6 +425,7 @@ void Recordset::moveNext()
 {
     if (d->current < int(d->visible.size()))
         ++d->current;
+    d->prefetchNext();
 }
 
 void Recordset::movePrevious()

@@ -31,6 +31,7 @@ public:
 
     platform::Result<void> load();
     int currentRow() const;
+    void prefetchNext() const;
     Value rowValue(int row, int field) const;
     bool matches(
         int row, const std::vector<std::vector<std::pair<int, const Criteria::Term *>>> &resolved) const;
