@@ -175,6 +175,85 @@ bool termMatches(const FieldInfo &field, const Value &stored, const Criteria::Te
     return term.equal ? equal : !equal;
 }
 
+// A term made ready to be tested on a record's stored bytes, without decoding the record.
+struct RawTerm
+{
+    int field = 0; // in the table
+    const FieldInfo *info = nullptr;
+    int offset = 0;
+    const Criteria::Term *term = nullptr;
+    bool literalIsNull = false;
+    std::optional<QByteArray> folded; // text: the literal in the code page, case folded; none: no such text
+};
+
+// The same answer termMatches gives on the decoded value. Text compares on the stored bytes
+// through the code page's case folding, which folds exactly as a case-blind QString comparison.
+bool rawTermMatches(const Table &table, int record, const RawTerm &raw)
+{
+    const FieldInfo &field = *raw.info;
+    if (field.type == 'M')
+        return termMatches(field, table.value(record, raw.field), *raw.term);
+    const char *bytes = table.recordBytes(record) + raw.offset;
+    if (field.type != 'C')
+        return termMatches(field, decodeField(field, bytes), *raw.term);
+    int length = field.length;
+    while (length > 0 && (bytes[length - 1] == ' ' || bytes[length - 1] == '\0'))
+        --length;
+    if (length == 0 || raw.literalIsNull)
+        return false; // Null equals nothing and is unequal to nothing
+    bool equal = raw.folded && raw.folded->size() == length;
+    if (equal) {
+        const unsigned char *fold = caseFoldedBytes();
+        const char *literal = raw.folded->constData();
+        for (int i = 0; i < length && equal; ++i)
+            equal = fold[uchar(bytes[i])] == uchar(literal[i]);
+    }
+    return raw.term->equal ? equal : !equal;
+}
+
+std::vector<std::vector<RawTerm>> rawTerms(const Table &table, const std::vector<int> &columns,
+    const std::vector<std::vector<std::pair<int, const Criteria::Term *>>> &resolved)
+{
+    const unsigned char *fold = caseFoldedBytes();
+    std::vector<std::vector<RawTerm>> alternatives;
+    for (const auto &alternative : resolved) {
+        auto &terms = alternatives.emplace_back();
+        for (const auto &[column, term] : alternative) {
+            RawTerm raw;
+            raw.field = columns[size_t(column)];
+            raw.info = &table.fields()[size_t(raw.field)];
+            raw.offset = table.fieldOffset(raw.field);
+            raw.term = term;
+            raw.literalIsNull = term->value.isNull();
+            if (raw.info->type == 'C' && !raw.literalIsNull) {
+                if (auto bytes = encodeText(trimEnd(term->value.toString()))) {
+                    for (char &c : *bytes)
+                        c = char(fold[uchar(c)]);
+                    raw.folded = std::move(*bytes);
+                }
+            }
+            terms.push_back(std::move(raw));
+        }
+    }
+    return alternatives;
+}
+
+bool rawMatches(const Table &table, int record, const std::vector<std::vector<RawTerm>> &alternatives)
+{
+    for (const auto &alternative : alternatives) {
+        bool all = true;
+        for (const RawTerm &raw : alternative) {
+            if (!rawTermMatches(table, record, raw)) {
+                all = false;
+                break;
+            }
+        }
+        if (all)
+            return true;
+    }
+    return false;
+}
+
 Error readOnlyError()
 {
     return makeError(Error::Code::Invalid, QStringLiteral("the recordset is read-only"));
@@ -208,8 +287,18 @@ void Recordset::Private::applyFilter()
             qCWarning(lcDbase) << "filter dropped:" << resolved.error().message;
             filter.reset();
         } else {
+            // Every record tested on its stored bytes in table order, then the rows taken in
+            // theirs; a row with pending edits is tested on the values it shows.
+            const auto alternatives = rawTerms(*table, columns, *resolved);
+            std::vector<char> passes(size_t(table->recordCount()), 0);
+            for (int record = 0; record < table->recordCount(); ++record) {
+                if (!table->isDeleted(record))
+                    passes[size_t(record)] = rawMatches(*table, record, alternatives);
+            }
             for (int row = 0; row < int(records.size()); ++row) {
-                if (matches(row, *resolved))
+                const int record = records[size_t(row)];
+                const bool edited = record < 0 || pending.count(row) > 0;
+                if (edited ? matches(row, *resolved) : passes[size_t(record)] != 0)
                     visible.push_back(row);
             }
         }
@@ -647,9 +736,13 @@ bool Recordset::find(const Criteria &criteria, FindStart start)
         d->current = int(d->visible.size());
         return false;
     }
+    const auto alternatives = rawTerms(*d->table, d->columns, *resolved);
     int from = start == FindStart::First ? 0 : qMax(0, d->current);
     for (int at = from; at < int(d->visible.size()); ++at) {
-        if (d->matches(d->visible[size_t(at)], *resolved)) {
+        const int row = d->visible[size_t(at)];
+        const int record = d->records[size_t(row)];
+        const bool edited = record < 0 || d->pending.count(row) > 0;
+        if (edited ? d->matches(row, *resolved) : rawMatches(*d->table, record, alternatives)) {
             d->current = at;
             return true;
         }

@@ -162,8 +162,11 @@ TEST_F(Recordsets, FilterAndFindTakeTheCriteriaTheProgramUses)
         { "[CODEGRO] = ? OR [PASOBLIGER] = -1", { Value("CD") }, list({ "11", "12" }) },
         { "[CODEGRO] = ? OR [PASOBLIGER] = -1", { Value("AB") }, list({ "11", "14", "10" }) },
         { "[CODEGRO] = ?", { Value() }, {} }, // Null equals nothing
-        { "[UTILISER] = False", {}, list({ "11" }) },
-        { "[CODEGRO] <> 'AB'", {}, list({ "12" }) },
+        { "[UTILISER] = False", {}, list({ "11" }) }, { "[CODEGRO] <> 'AB'", {}, list({ "12" }) },
+        { "[DESC] = ?", { Value(QStringLiteral("\u00E9CROUS  ")) }, list({ "12" }) }, // accented capital
+        { "[DESC] <> 'zinc'", {}, list({ "11", "14", "12" }) }, // the blank DESC is Null: in neither
+        { "[PCT1] = 12.5 OR [PCT1] = ?", { Value("-1.25") }, list({ "12", "10" }) },
+        { "[DESC] = ?", { Value(QStringLiteral("\u4E2D")) }, {} }, // a text the code page lacks
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.criteria);
@@ -172,6 +175,16 @@ TEST_F(Recordsets, FilterAndFindTakeTheCriteriaTheProgramUses)
         EXPECT_EQ(rs->recordCount(), c.codes.size());
         EXPECT_EQ(codes(*rs), c.codes);
     }
+    // A row's pending edit is what the filter sees, not what the file holds.
+    rs->clearFilter();
+    ASSERT_TRUE(rs->find(criteria("[FICHIER] = ?", { Value("12") }), Recordset::FindStart::First));
+    ASSERT_TRUE(rs->setValue(QStringLiteral("CODEGRO"), Value("AB")));
+    ASSERT_TRUE(rs->setFilter(criteria("[CODEGRO] = ?", { Value("ab") })));
+    EXPECT_EQ(codes(*rs), list({ "11", "14", "12", "10" }));
+    ASSERT_TRUE(rs->find(criteria("[CODEGRO] = 'CD'"), Recordset::FindStart::First) == false);
+    rs->clearFilter();
+    ASSERT_TRUE(rs->find(criteria("[FICHIER] = ?", { Value("12") }), Recordset::FindStart::First));
+    rs->cancelUpdate();
     rs->clearFilter();
     EXPECT_FALSE(rs->filtered());
     EXPECT_EQ(rs->recordCount(), 5);
