@@ -1229,7 +1229,7 @@ platform::Result<void> TableBuilder::addRow(const std::vector<Value> &values)
     return {};
 }
 
-QByteArray TableBuilder::tableBytes() const
+QByteArray TableBuilder::headerBytes(int recordCount) const
 {
     const int headerLength = fileHeaderSize + descriptorSize * int(m_fields.size()) + 1;
     QByteArray bytes(headerLength, '\0');
@@ -1237,7 +1237,7 @@ QByteArray TableBuilder::tableBytes() const
     header[0] = char(m_version);
     const QByteArray stamp = todayStamp();
     std::memcpy(header + 1, stamp.constData(), 3);
-    writeLittle32(header + 4, quint32(m_recordCount));
+    writeLittle32(header + 4, quint32(recordCount));
     writeLittle16(header + 8, quint16(headerLength));
     writeLittle16(header + 10, quint16(m_recordLength));
     header[29] = char(languageDriverWindowsAnsi);
@@ -1250,6 +1250,12 @@ QByteArray TableBuilder::tableBytes() const
         descriptor[17] = char(m_fields[f].decimals);
     }
     header[headerLength - 1] = headerEnd;
+    return bytes;
+}
+
+QByteArray TableBuilder::tableBytes() const
+{
+    QByteArray bytes = headerBytes(m_recordCount);
     bytes.append(m_records);
     bytes.append(endOfFile);
     return bytes;
@@ -1257,14 +1263,25 @@ QByteArray TableBuilder::tableBytes() const
 
 platform::Result<void> TableBuilder::save(const QString &path, bool replace, bool writeMemo) const
 {
+    return saveWith(path, replace, writeMemo, {});
+}
+
+platform::Result<void> TableBuilder::saveWith(
+    const QString &path, bool replace, bool writeMemo, const std::vector<QByteArrayView> &moreRecords) const
+{
     if (!replace && QFileInfo::exists(path))
         return makeError(Error::Code::Invalid, QStringLiteral("table %1 already exists").arg(path));
     bool memo = false;
     for (const FieldInfo &field : m_fields)
         memo = memo || field.type == 'M';
-    auto write = [](const QString &target, const QByteArray &bytes) -> platform::Result<void> {
+    // Each piece is written as it stands: the records are never copied into one image first.
+    auto write
+        = [](const QString &target, const std::vector<QByteArrayView> &pieces) -> platform::Result<void> {
         QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        bool ok = file.open(QIODevice::WriteOnly);
+        for (const QByteArrayView piece : pieces)
+            ok = ok && file.write(piece.data(), piece.size()) == piece.size();
+        if (!ok || !file.commit())
             return makeError(
                 Error::Code::Io, QStringLiteral("cannot write %1: %2").arg(target, file.errorString()));
         return {};
@@ -1272,10 +1289,18 @@ platform::Result<void> TableBuilder::save(const QString &path, bool replace, boo
     if (memo && (writeMemo || memoPathFor(path, true).isEmpty())) {
         const QByteArray image
             = m_memo.isEmpty() ? MemoBlocks::header(1, defaultMemoBlockSize, true) : m_memo;
-        if (auto written = write(memoPathFor(path, false), image); !written)
+        if (auto written = write(memoPathFor(path, false), { image }); !written)
             return written;
     }
-    return write(path, tableBytes());
+    qsizetype moreBytes = 0;
+    for (const QByteArrayView piece : moreRecords)
+        moreBytes += piece.size();
+    const QByteArray header = headerBytes(m_recordCount + int(moreBytes / m_recordLength));
+    std::vector<QByteArrayView> pieces = { header, m_records };
+    pieces.insert(pieces.end(), moreRecords.begin(), moreRecords.end());
+    const char end = endOfFile;
+    pieces.emplace_back(&end, 1);
+    return write(path, pieces);
 }
 
 } // namespace dbase

@@ -128,12 +128,17 @@ public:
     // `replace` false refuses a table that already exists. `writeMemo` false keeps the memo file
     // already beside the table (a rewrite whose records still point into it).
     platform::Result<void> save(const QString &path, bool replace, bool writeMemo = true) const;
+    // The same, with records of this layout (deleted flag first, no memo fields set) that stay where
+    // they are - a span of another table's snapshot - after the builder's own.
+    platform::Result<void> saveWith(const QString &path, bool replace, bool writeMemo,
+        const std::vector<QByteArrayView> &moreRecords) const;
 
     QByteArray tableBytes() const;
     QByteArray memoBytes() const { return m_memo; }
 
 private:
     TableBuilder() = default;
+    QByteArray headerBytes(int recordCount) const;
     std::vector<FieldInfo> m_fields;
     std::vector<int> m_offsets;
     quint8 m_version = 0x03;
