@@ -16,6 +16,8 @@
 #include <cstring>
 #include <ctime>
 
+#include <sys/mman.h>
+
 Q_LOGGING_CATEGORY(lcDbase, "tornbelle.dbase")
 
 namespace dbase {
@@ -638,6 +640,26 @@ QString memoPathFor(const QString &tablePath, bool mustExist)
     return info.dir().filePath(base + (lower ? QLatin1String(".dbt") : QLatin1String(".DBT")));
 }
 
+namespace {
+
+// A table of many megabytes read into fresh memory spends much of its time on page faults, one
+// per 4 KB; large pages, where the system offers them, need one per 2 MB.
+void adviseLargePages(char *bytes, qint64 length)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr quintptr largePage = 2 * 1024 * 1024;
+    const quintptr begin = (quintptr(bytes) + largePage - 1) & ~(largePage - 1);
+    const quintptr end = (quintptr(bytes) + quintptr(length)) & ~(largePage - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(bytes);
+    Q_UNUSED(length);
+#endif
+}
+
+} // namespace
+
 platform::Result<QByteArray> readCountedRecords(const FileLock &file)
 {
     const auto size = file.size();
@@ -661,7 +683,13 @@ platform::Result<QByteArray> readCountedRecords(const FileLock &file)
                 .arg(recordLength)
                 .arg(wanted)
                 .arg(*size));
-    return file.readAt(0, wanted);
+    QByteArray bytes(wanted, Qt::Uninitialized);
+    adviseLargePages(bytes.data(), wanted);
+    const auto read = file.readInto(0, bytes.data(), wanted);
+    if (!read)
+        return read.error();
+    bytes.truncate(*read);
+    return bytes;
 }
 
 platform::Result<QByteArray> readMemoFile(const QString &tablePath)
