@@ -345,7 +345,11 @@ Value Recordset::Private::rowValue(int row, int field) const
     const int record = records[size_t(row)];
     if (record < 0)
         return {};
-    return table->value(record, columns[size_t(field)]);
+    const FieldInfo &info = fields[size_t(field)];
+    if (info.type == 'M')
+        return table->value(record, columns[size_t(field)]);
+    // Straight from the record's bytes: the row and field are known to be in the snapshot.
+    return decodeField(info, table->recordBytes(record) + table->fieldOffset(columns[size_t(field)]));
 }
 
 platform::Result<std::vector<std::vector<std::pair<int, const Criteria::Term *>>>>
@@ -577,7 +581,9 @@ QStringList Recordset::fieldNames() const
 
 Value Recordset::value(int index) const
 {
-    return d->rowValue(d->currentRow(), index);
+    if (!d->open || d->current < 0 || d->current >= int(d->visible.size()))
+        return {};
+    return d->rowValue(d->visible[size_t(d->current)], index);
 }
 Value Recordset::value(const QString &name) const
 {
