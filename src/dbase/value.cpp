@@ -8,12 +8,15 @@ namespace dbase {
 
 Value Value::fromStoredText(const char *bytes, qsizetype length)
 {
-    if (length > StoredText::capacity)
-        return Value(decodeText(bytes, length));
+    // One object returned from every path, so it is built in the caller's place.
     Value value;
-    StoredText &text = value.m_data.emplace<StoredText>();
-    std::memcpy(text.bytes, bytes, size_t(length));
-    text.length = quint8(length);
+    if (length > StoredText::capacity) {
+        value.m_data.emplace<QString>(decodeText(bytes, length));
+    } else {
+        StoredText &text = value.m_data.emplace<StoredText>();
+        std::memcpy(text.bytes, bytes, size_t(length));
+        text.length = quint8(length);
+    }
     return value;
 }
 
