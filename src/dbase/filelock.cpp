@@ -132,9 +132,17 @@ platform::Result<std::unique_ptr<FileLock>> FileLock::openUnlocked(const QString
     // O_NONBLOCK so that a FIFO or a device cannot hold up the open; it is refused just after.
     const int flags = (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     int fd;
+#ifdef O_NOATIME
+    // Reads need not stamp the access time: on a table that is written between reads that costs
+    // an inode update per read. Only the file's owner may ask; others open as usual.
     do {
-        fd = ::open(native.constData(), flags);
+        fd = ::open(native.constData(), flags | O_NOATIME);
     } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == EPERM)
+#endif
+        do {
+            fd = ::open(native.constData(), flags);
+        } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         const int error = errno;
         return makeError(error == ENOENT ? Error::Code::NotFound : Error::Code::Io,
@@ -145,7 +153,7 @@ platform::Result<std::unique_ptr<FileLock>> FileLock::openUnlocked(const QString
         ::close(fd);
         return makeError(Error::Code::Invalid, QStringLiteral("%1 is not a regular file").arg(path));
     }
-    ::fcntl(fd, F_SETFL, 0); // blocking again: none of the other status flags is set
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return std::unique_ptr<FileLock>(new FileLock(fd, path));
 }
 
