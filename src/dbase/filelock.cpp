@@ -99,7 +99,9 @@ int lockWithin(int fd, short type, std::chrono::milliseconds timeout)
     pthread_t helper;
     if (::pthread_create(&helper, nullptr, blockUntilLocked, &wait) != 0)
         return EAGAIN;
-    if (::pthread_clockjoin_np(helper, nullptr, CLOCK_MONOTONIC, &deadline) == ETIMEDOUT) {
+    // Past the deadline (or should the join fail at all) the request is withdrawn before `wait`
+    // goes out of scope.
+    if (::pthread_clockjoin_np(helper, nullptr, CLOCK_MONOTONIC, &deadline) != 0) {
         ::pthread_cancel(helper);
         ::pthread_join(helper, nullptr);
         return wait.status == 0 ? 0 : EAGAIN;
