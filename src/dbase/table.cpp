@@ -123,6 +123,13 @@ bool memoFourFormat(quint8 version)
     return (version & 0x0F) != 0x03;
 }
 
+int daysInMonth(int year, int month)
+{
+    static constexpr int days[12] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
 bool allOf(const char *bytes, int length, char c)
 {
     for (int i = 0; i < length; ++i) {
@@ -571,10 +578,18 @@ Value decodeField(const FieldInfo &field, const char *bytes)
                 parts[p] = parts[p] * 10 + (c - '0');
             }
         }
-        const QDate date(parts[0], parts[1], parts[2]);
-        if (!date.isValid())
+        const int year = parts[0];
+        const int month = parts[1];
+        const int day = parts[2];
+        if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
             return {};
-        return Value(date);
+        // The Julian day of a date of the Gregorian calendar, as QDate counts it, without QDate's
+        // general calendar machinery, which cost more than the rest of a row's dates together.
+        const int a = (14 - month) / 12;
+        const qint64 y = qint64(year) + 4800 - a;
+        const int m = month + 12 * a - 3;
+        return Value(
+            QDate::fromJulianDay(day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045));
     }
     default:
         return {};

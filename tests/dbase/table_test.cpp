@@ -73,6 +73,29 @@ TEST(FieldValues, BlankReadsAsNullAndEachTypeDecodes)
     }
 }
 
+TEST(FieldValues, DatesReadAsQDateReadsThem)
+{
+    // Every day of four centuries around the store's dates, and the month ends and leap days of
+    // every year, against QDate's own reading; what QDate refuses reads as Null.
+    const FieldInfo field { QStringLiteral("D"), 'D', 8, 0 };
+    auto check = [&field](int year, int month, int day) {
+        const QByteArray stored = QByteArray::number(year).rightJustified(4, '0')
+            + QByteArray::number(month).rightJustified(2, '0')
+            + QByteArray::number(day).rightJustified(2, '0');
+        const QDate date(year, month, day);
+        ASSERT_EQ(dbase::decodeField(field, stored.constData()), date.isValid() ? Value(date) : Value())
+            << stored.constData();
+    };
+    for (QDate date(1800, 1, 1); date.year() < 2200; date = date.addDays(1))
+        check(date.year(), date.month(), date.day());
+    for (int year = 0; year <= 9999; ++year) {
+        for (int month : { 0, 1, 2, 12, 13 }) {
+            for (int day : { 0, 1, 28, 29, 30, 31, 32 })
+                check(year, month, day);
+        }
+    }
+}
+
 TEST(FieldValues, NumbersReadAsAFullParseReadsThem)
 {
     // Every width and number of decimals a numeric field may have, signs and leading zeros,
