@@ -1,7 +1,7 @@
 // The data layer against shapelib's DBF functions on the same price-list table of 100,000 rows
 // (46 columns, the layout the store system delivers). Each read is run both ways; the summary
 // at the end prints the data layer's time over shapelib's, so below 1 means faster.
-//   bench_dbase [--rows=N] [Google Benchmark flags]
+//   bench_dbase [--rows=N] [Google Benchmark flags; five repetitions unless given]
 #include "dbase/connection.h"
 #include "dbase/recordset.h"
 #include "dbase/value.h"
@@ -591,7 +591,9 @@ BENCHMARK(BM_ShapelibUpdate1000)->Name("shapelib/Update1000")->Unit(benchmark::k
 BENCHMARK(BM_DbaseSelectInto)->Name("dbase/SelectInto")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShapelibSelectInto)->Name("shapelib/SelectInto")->Unit(benchmark::kMillisecond);
 
-// Prints the usual table, then each data-layer time over shapelib's for the same job.
+// Prints the usual table, then each data-layer time over shapelib's for the same job beside its
+// target: the median of the repetitions (Google Benchmark's median aggregate, or the median of
+// the runs when only they are reported), so one slow run on a busy machine does not decide it.
 class RatioReporter final : public benchmark::ConsoleReporter
 {
 public:
@@ -599,29 +601,53 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.error_occurred)
+                continue;
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Iteration)
+                m_runs[name].push_back(run.GetAdjustedRealTime());
+            else if (run.aggregate_name == "median")
+                m_medians[name] = run.GetAdjustedRealTime();
         }
     }
 
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-20s %12s %12s %8s\n", "job", "dbase ms", "shapelib ms", "ratio");
-        for (const auto &[name, time] : m_times) {
-            if (name.rfind("dbase/", 0) != 0)
+        std::printf(
+            "\n%-20s %12s %12s %8s %8s\n", "job (median)", "dbase ms", "shapelib ms", "ratio", "target");
+        for (const auto &[job, target] : m_targets) {
+            const double time = median("dbase/" + job);
+            const double peer = median("shapelib/" + job);
+            if (time <= 0 || peer <= 0)
                 continue;
-            const std::string job = name.substr(6);
-            const auto peer = m_times.find("shapelib/" + job);
-            if (peer == m_times.end() || peer->second <= 0)
-                continue;
-            std::printf("%-20s %12.1f %12.1f %8.2f\n", job.c_str(), time, peer->second, time / peer->second);
+            const double ratio = time / peer;
+            std::printf("%-20s %12.1f %12.1f %8.2f %8.2f%s\n", job.c_str(), time, peer, ratio, target,
+                ratio <= target ? "" : "  over");
         }
         std::fflush(stdout);
     }
 
 private:
-    std::map<std::string, double> m_times;
+    double median(const std::string &name)
+    {
+        if (const auto aggregate = m_medians.find(name); aggregate != m_medians.end())
+            return aggregate->second;
+        const auto found = m_runs.find(name);
+        if (found == m_runs.end() || found->second.empty())
+            return 0;
+        std::vector<double> times = found->second;
+        std::sort(times.begin(), times.end());
+        const size_t middle = times.size() / 2;
+        return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+    }
+
+    // Each job's time over shapelib's that the data layer is to stay under.
+    const std::vector<std::pair<std::string, double>> m_targets
+        = { { "OrderedOpenWalk", 0.33 }, { "OpenWalk", 0.33 }, { "Filter", 0.33 }, { "Find", 0.33 },
+              { "SelectInto", 0.5 }, { "Update1000", 1.0 } };
+    std::map<std::string, std::vector<double>> m_runs;
+    std::map<std::string, double> m_medians;
 };
 
 } // namespace
@@ -629,12 +655,19 @@ private:
 int main(int argc, char **argv)
 {
     std::vector<char *> args;
+    bool repetitions = false;
     for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--rows=", 7) == 0)
+        if (std::strncmp(argv[i], "--rows=", 7) == 0) {
             rowCount = std::max(findRow + 1, std::atoi(argv[i] + 7));
-        else
+        } else {
+            repetitions = repetitions || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
             args.push_back(argv[i]);
+        }
     }
+    // Five runs of each unless told otherwise: the summary takes their median.
+    static char defaultRepetitions[] = "--benchmark_repetitions=5";
+    if (!repetitions)
+        args.push_back(defaultRepetitions);
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data()))

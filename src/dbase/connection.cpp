@@ -52,6 +52,28 @@ platform::Result<void> selectInto(const QString &directory, const statement::Sel
     auto builder = TableBuilder::create(fields);
     if (!builder)
         return builder.error();
+    // Every field in its place, and no bytes past the last field (which some tools leave).
+    int dataLength = 1;
+    for (const FieldInfo &field : fields)
+        dataLength += field.length;
+    bool wholeRecords
+        = !memo && int(rows->columns.size()) == source.fieldCount() && dataLength == source.recordLength();
+    for (size_t c = 0; c < rows->columns.size() && wholeRecords; ++c)
+        wholeRecords = rows->columns[c] == int(c);
+    if (wholeRecords) {
+        // The records go from the snapshot to the file as they are, a run of consecutive records
+        // at a time.
+        std::vector<QByteArrayView> spans;
+        const auto &records = rows->records;
+        for (size_t i = 0; i < records.size();) {
+            size_t j = i + 1;
+            while (j < records.size() && records[j] == records[j - 1] + 1)
+                ++j;
+            spans.emplace_back(source.recordBytes(records[i]), qsizetype(j - i) * source.recordLength());
+            i = j;
+        }
+        return builder->saveWith(*target, false, true, spans);
+    }
     if (!memo) {
         QByteArray record(1, ' ');
         for (int r : rows->records) {
@@ -146,12 +168,15 @@ platform::Result<void> alterAddColumn(const QString &directory, const statement:
     auto lock = FileLock::acquire(*path, FileLock::Mode::Exclusive);
     if (!lock)
         return lock.error();
-    auto bytes = (*lock)->readAll();
+    // Read through the handle that holds the lock: a second handle of this process would have to
+    // wait for it.
+    auto bytes = readCountedRecords(**lock);
     if (!bytes)
         return bytes.error();
-    auto table = Table::parse(std::move(*bytes), {}, *path);
-    if (!table && table.error().code == Error::Code::Corrupt && !memoPathFor(*path, true).isEmpty())
-        table = Table::open(*path); // memo pointers are checked against the memo file
+    auto memo = readMemoFile(*path); // its memo pointers are checked against it
+    if (!memo)
+        return memo.error();
+    auto table = Table::parse(std::move(*bytes), std::move(*memo), *path);
     if (!table)
         return table.error();
     const Table &old = **table;

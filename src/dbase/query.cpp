@@ -174,21 +174,20 @@ platform::Result<QueryResult> runSelect(const QString &directory, const statemen
 platform::Result<void> sortRecords(
     const Table &table, const std::vector<statement::SortKey> &keys, std::vector<int> *records)
 {
+    // Every key of every row, by the row's place in `records` (so in table order as it comes).
     struct KeyColumn
     {
         bool text = true;
         bool descending = false;
-        // Text keys by record number: the first eight bytes big-endian, for most comparisons,
-        // and the whole key in one pool.
-        std::vector<quint64> prefixes;
+        // Text keys: weights, a 0 byte, the case-folded text, all rows in one pool.
         std::vector<size_t> offsets;
         std::vector<quint32> lengths;
         std::vector<unsigned char> pool;
         std::vector<double> numbers;
         std::vector<char> nulls;
     };
+    const size_t rows = records->size();
     std::vector<KeyColumn> columns;
-    const size_t recordCount = size_t(table.recordCount());
     const unsigned char *primary = primaryWeights();
     const unsigned char *folded = caseFoldedBytes();
     for (const statement::SortKey &key : keys) {
@@ -212,84 +211,111 @@ platform::Result<void> sortRecords(
             fields.push_back(field);
         }
         if (column.text) {
-            column.prefixes.resize(recordCount);
-            column.offsets.resize(recordCount);
-            column.lengths.resize(recordCount);
+            column.offsets.resize(rows);
+            column.lengths.resize(rows);
             size_t width = 0;
             for (int field : fields)
                 width += size_t(table.fields()[size_t(field)].length);
-            column.pool.reserve(records->size() * (2 * width + 1));
-            QByteArray joined;
-            for (int r : *records) {
-                joined.clear();
-                for (int field : fields) {
-                    const QByteArrayView raw = table.rawField(r, field);
-                    joined.append(raw.data(), raw.size());
+            column.pool.resize(rows * (2 * width + 1));
+            std::vector<char> joined(width);
+            size_t used = 0;
+            for (size_t i = 0; i < rows; ++i) {
+                // A key of several columns compares their stored, blank-padded texts end to end.
+                const char *text;
+                size_t length = 0;
+                if (fields.size() == 1) {
+                    const QByteArrayView raw = table.rawField((*records)[i], fields.front());
+                    text = raw.data();
+                    length = size_t(raw.size());
+                } else {
+                    for (int field : fields) {
+                        const QByteArrayView raw = table.rawField((*records)[i], field);
+                        std::memcpy(joined.data() + length, raw.data(), size_t(raw.size()));
+                        length += size_t(raw.size());
+                    }
+                    text = joined.data();
                 }
-                qsizetype length = joined.size();
-                while (length > 0 && (joined[length - 1] == ' ' || joined[length - 1] == '\0'))
+                while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\0'))
                     --length;
                 // Weights first, then the case-folded text: accents order only texts that are
                 // otherwise equal. The 0 byte keeps a shorter text before its extensions.
-                const size_t start = column.pool.size();
-                column.pool.resize(start + size_t(length) * 2 + 1, 0);
-                unsigned char *sortKey = column.pool.data() + start;
-                for (qsizetype i = 0; i < length; ++i) {
-                    sortKey[i] = primary[uchar(joined[i])];
-                    sortKey[length + 1 + i] = folded[uchar(joined[i])];
+                unsigned char *sortKey = column.pool.data() + used;
+                for (size_t c = 0; c < length; ++c) {
+                    sortKey[c] = primary[uchar(text[c])];
+                    sortKey[length + 1 + c] = folded[uchar(text[c])];
                 }
-                const size_t keyLength = size_t(length) * 2 + 1;
-                quint64 prefix = 0;
-                for (size_t i = 0; i < 8; ++i)
-                    prefix = prefix << 8 | (i < keyLength ? sortKey[i] : 0);
-                column.prefixes[size_t(r)] = prefix;
-                column.offsets[size_t(r)] = start;
-                column.lengths[size_t(r)] = quint32(keyLength);
+                sortKey[length] = 0;
+                column.offsets[i] = used;
+                column.lengths[i] = quint32(length * 2 + 1);
+                used += length * 2 + 1;
             }
         } else {
-            column.numbers.resize(recordCount);
-            column.nulls.resize(recordCount);
-            for (int r : *records) {
-                const Value value = table.value(r, fields.front());
-                column.nulls[size_t(r)] = value.isNull();
-                column.numbers[size_t(r)] = value.toDouble();
+            column.numbers.resize(rows);
+            column.nulls.resize(rows);
+            for (size_t i = 0; i < rows; ++i) {
+                const Value value = table.value((*records)[i], fields.front());
+                column.nulls[i] = value.isNull();
+                column.numbers[i] = value.toDouble();
             }
         }
         columns.push_back(std::move(column));
     }
-    auto compare = [&columns](int a, int b) {
+    // Keys of rows a and b in one column: < 0, 0 or > 0, ascending.
+    auto compareIn = [](const KeyColumn &column, quint32 a, quint32 b) {
+        if (column.text) {
+            const quint32 aLength = column.lengths[a];
+            const quint32 bLength = column.lengths[b];
+            const int common = std::memcmp(column.pool.data() + column.offsets[a],
+                column.pool.data() + column.offsets[b], size_t(qMin(aLength, bLength)));
+            return common != 0 ? common : (aLength < bLength ? -1 : (aLength > bLength ? 1 : 0));
+        }
+        const bool aNull = column.nulls[a];
+        const bool bNull = column.nulls[b];
+        if (aNull || bNull)
+            return aNull == bNull ? 0 : (aNull ? -1 : 1);
+        const double x = column.numbers[a];
+        const double y = column.numbers[b];
+        return x < y ? -1 : (x > y ? 1 : 0);
+    };
+    // The rows to sort side by side with the first sixteen bytes of their first text key,
+    // big-endian and zero-padded, which order as the keys do: most comparisons need nothing else,
+    // and nothing is looked up elsewhere until two prefixes are equal.
+    struct Entry
+    {
+        quint64 high;
+        quint64 low;
+        quint32 row;
+    };
+    std::vector<Entry> entries(rows);
+    const bool prefixed = !columns.empty() && columns.front().text;
+    for (size_t i = 0; i < rows; ++i) {
+        quint64 prefix[2] = { 0, 0 };
+        if (prefixed) {
+            const KeyColumn &first = columns.front();
+            const unsigned char *sortKey = first.pool.data() + first.offsets[i];
+            const quint32 length = first.lengths[i];
+            for (quint32 c = 0; c < 16; ++c)
+                prefix[c / 8] = prefix[c / 8] << 8 | (c < length ? sortKey[c] : 0);
+        }
+        entries[i] = { prefix[0], prefix[1], quint32(i) };
+    }
+    const bool firstDescending = prefixed && columns.front().descending;
+    std::sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
+        if (a.high != b.high)
+            return firstDescending ? a.high > b.high : a.high < b.high;
+        if (a.low != b.low)
+            return firstDescending ? a.low > b.low : a.low < b.low;
         for (const KeyColumn &column : columns) {
-            int order = 0;
-            if (column.text) {
-                // Zero-padded prefixes order as the keys do; equal ones need the whole keys.
-                const quint64 x = column.prefixes[size_t(a)];
-                const quint64 y = column.prefixes[size_t(b)];
-                if (x != y) {
-                    order = x < y ? -1 : 1;
-                } else {
-                    const quint32 xLength = column.lengths[size_t(a)];
-                    const quint32 yLength = column.lengths[size_t(b)];
-                    const int common = std::memcmp(column.pool.data() + column.offsets[size_t(a)],
-                        column.pool.data() + column.offsets[size_t(b)], size_t(qMin(xLength, yLength)));
-                    order = common != 0 ? common : (xLength < yLength ? -1 : (xLength > yLength ? 1 : 0));
-                }
-            } else {
-                const bool xNull = column.nulls[size_t(a)];
-                const bool yNull = column.nulls[size_t(b)];
-                if (xNull || yNull) {
-                    order = xNull == yNull ? 0 : (xNull ? -1 : 1);
-                } else {
-                    const double x = column.numbers[size_t(a)];
-                    const double y = column.numbers[size_t(b)];
-                    order = x < y ? -1 : (x > y ? 1 : 0);
-                }
-            }
+            const int order = compareIn(column, a.row, b.row);
             if (order != 0)
                 return column.descending ? order > 0 : order < 0;
         }
-        return false;
-    };
-    std::stable_sort(records->begin(), records->end(), compare);
+        return a.row < b.row; // equal keys keep their order
+    });
+    std::vector<int> sorted(rows);
+    for (size_t i = 0; i < rows; ++i)
+        sorted[i] = (*records)[entries[i].row];
+    *records = std::move(sorted);
     return {};
 }
 

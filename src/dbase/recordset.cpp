@@ -6,6 +6,7 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cmath>
 
 Q_DECLARE_LOGGING_CATEGORY(lcDbase)
@@ -174,6 +175,85 @@ bool termMatches(const FieldInfo &field, const Value &stored, const Criteria::Te
     return term.equal ? equal : !equal;
 }
 
+// A term made ready to be tested on a record's stored bytes, without decoding the record.
+struct RawTerm
+{
+    int field = 0; // in the table
+    const FieldInfo *info = nullptr;
+    int offset = 0;
+    const Criteria::Term *term = nullptr;
+    bool literalIsNull = false;
+    std::optional<QByteArray> folded; // text: the literal in the code page, case folded; none: no such text
+};
+
+// The same answer termMatches gives on the decoded value. Text compares on the stored bytes
+// through the code page's case folding, which folds exactly as a case-blind QString comparison.
+bool rawTermMatches(const Table &table, int record, const RawTerm &raw)
+{
+    const FieldInfo &field = *raw.info;
+    if (field.type == 'M')
+        return termMatches(field, table.value(record, raw.field), *raw.term);
+    const char *bytes = table.recordBytes(record) + raw.offset;
+    if (field.type != 'C')
+        return termMatches(field, decodeField(field, bytes), *raw.term);
+    int length = field.length;
+    while (length > 0 && (bytes[length - 1] == ' ' || bytes[length - 1] == '\0'))
+        --length;
+    if (length == 0 || raw.literalIsNull)
+        return false; // Null equals nothing and is unequal to nothing
+    bool equal = raw.folded && raw.folded->size() == length;
+    if (equal) {
+        const unsigned char *fold = caseFoldedBytes();
+        const char *literal = raw.folded->constData();
+        for (int i = 0; i < length && equal; ++i)
+            equal = fold[uchar(bytes[i])] == uchar(literal[i]);
+    }
+    return raw.term->equal ? equal : !equal;
+}
+
+std::vector<std::vector<RawTerm>> rawTerms(const Table &table, const std::vector<int> &columns,
+    const std::vector<std::vector<std::pair<int, const Criteria::Term *>>> &resolved)
+{
+    const unsigned char *fold = caseFoldedBytes();
+    std::vector<std::vector<RawTerm>> alternatives;
+    for (const auto &alternative : resolved) {
+        auto &terms = alternatives.emplace_back();
+        for (const auto &[column, term] : alternative) {
+            RawTerm raw;
+            raw.field = columns[size_t(column)];
+            raw.info = &table.fields()[size_t(raw.field)];
+            raw.offset = table.fieldOffset(raw.field);
+            raw.term = term;
+            raw.literalIsNull = term->value.isNull();
+            if (raw.info->type == 'C' && !raw.literalIsNull) {
+                if (auto bytes = encodeText(trimEnd(term->value.toString()))) {
+                    for (char &c : *bytes)
+                        c = char(fold[uchar(c)]);
+                    raw.folded = std::move(*bytes);
+                }
+            }
+            terms.push_back(std::move(raw));
+        }
+    }
+    return alternatives;
+}
+
+bool rawMatches(const Table &table, int record, const std::vector<std::vector<RawTerm>> &alternatives)
+{
+    for (const auto &alternative : alternatives) {
+        bool all = true;
+        for (const RawTerm &raw : alternative) {
+            if (!rawTermMatches(table, record, raw)) {
+                all = false;
+                break;
+            }
+        }
+        if (all)
+            return true;
+    }
+    return false;
+}
+
 Error readOnlyError()
 {
     return makeError(Error::Code::Invalid, QStringLiteral("the recordset is read-only"));
@@ -207,8 +287,18 @@ void Recordset::Private::applyFilter()
             qCWarning(lcDbase) << "filter dropped:" << resolved.error().message;
             filter.reset();
         } else {
+            // Every record tested on its stored bytes in table order, then the rows taken in
+            // theirs; a row with pending edits is tested on the values it shows.
+            const auto alternatives = rawTerms(*table, columns, *resolved);
+            std::vector<char> passes(size_t(table->recordCount()), 0);
+            for (int record = 0; record < table->recordCount(); ++record) {
+                if (!table->isDeleted(record))
+                    passes[size_t(record)] = rawMatches(*table, record, alternatives);
+            }
             for (int row = 0; row < int(records.size()); ++row) {
-                if (matches(row, *resolved))
+                const int record = records[size_t(row)];
+                const bool edited = record < 0 || pending.count(row) > 0;
+                if (edited ? matches(row, *resolved) : passes[size_t(record)] != 0)
                     visible.push_back(row);
             }
         }
@@ -221,6 +311,21 @@ void Recordset::Private::applyFilter()
     current = 0;
 }
 
+void Recordset::Private::prefetchNext() const
+{
+    // A walk in sort order visits records all over the snapshot: ask for the next one's bytes
+    // while the current one is read, so they are in the cache when its turn comes.
+    const size_t next = size_t(current) + 1;
+    if (current < 0 || next >= visible.size())
+        return;
+    const int record = records[size_t(visible[next])];
+    if (record < 0)
+        return;
+    const char *bytes = table->recordBytes(record);
+    for (int at = 0; at < table->recordLength(); at += 64)
+        __builtin_prefetch(bytes + at);
+}
+
 int Recordset::Private::currentRow() const
 {
     if (!open || current < 0 || current >= int(visible.size()))
@@ -230,7 +335,7 @@ int Recordset::Private::currentRow() const
 
 Value Recordset::Private::rowValue(int row, int field) const
 {
-    if (row < 0 || field < 0 || field >= int(fields.size()))
+    if (row < 0 || row >= int(records.size()) || field < 0 || field >= int(fields.size()))
         return {};
     if (!pending.empty()) {
         const auto edit = pending.find(row);
@@ -240,7 +345,11 @@ Value Recordset::Private::rowValue(int row, int field) const
     const int record = records[size_t(row)];
     if (record < 0)
         return {};
-    return table->value(record, columns[size_t(field)]);
+    const FieldInfo &info = fields[size_t(field)];
+    if (info.type == 'M')
+        return table->value(record, columns[size_t(field)]);
+    // Straight from the record's bytes: the row and field are known to be in the snapshot.
+    return decodeField(info, table->recordBytes(record) + table->fieldOffset(columns[size_t(field)]));
 }
 
 platform::Result<std::vector<std::vector<std::pair<int, const Criteria::Term *>>>>
@@ -279,6 +388,27 @@ bool Recordset::Private::matches(
             return true;
     }
     return false;
+}
+
+void Recordset::Private::removeNewRow(int row)
+{
+    // The rows after it move up by one, their pending edits with them; the row before it becomes
+    // current.
+    records.erase(records.begin() + row);
+    std::map<int, std::vector<std::optional<Value>>> renumbered;
+    for (auto &[at, edit] : pending)
+        renumbered.emplace(at > row ? at - 1 : at, std::move(edit));
+    pending = std::move(renumbered);
+    const auto shown = std::find(visible.begin(), visible.end(), row);
+    const int position = int(shown - visible.begin());
+    if (shown != visible.end())
+        visible.erase(shown);
+    for (int &at : visible) {
+        if (at > row)
+            --at;
+    }
+    if (position <= current)
+        current = qMax(0, current - 1);
 }
 
 platform::Result<void> Recordset::Private::writeRow(int row)
@@ -376,7 +506,8 @@ bool Recordset::eof() const
 
 void Recordset::moveFirst()
 {
-    d->current = d->visible.empty() ? 0 : 0;
+    d->current = 0;
+    d->prefetchNext();
 }
 void Recordset::moveLast()
 {
@@ -387,6 +518,7 @@ void Recordset::moveNext()
 {
     if (d->current < int(d->visible.size()))
         ++d->current;
+    d->prefetchNext();
 }
 
 void Recordset::movePrevious()
@@ -449,7 +581,9 @@ QStringList Recordset::fieldNames() const
 
 Value Recordset::value(int index) const
 {
-    return d->rowValue(d->currentRow(), index);
+    if (!d->open || d->current < 0 || d->current >= int(d->visible.size()))
+        return {};
+    return d->rowValue(d->visible[size_t(d->current)], index);
 }
 Value Recordset::value(const QString &name) const
 {
@@ -526,12 +660,8 @@ void Recordset::cancelUpdate()
     if (row < 0)
         return;
     d->pending.erase(row);
-    if (d->records[size_t(row)] < 0) {
-        // A new row not yet written goes away; the row before it becomes current.
-        d->records.erase(d->records.begin() + row);
-        d->visible.erase(d->visible.begin() + d->current);
-        d->current = qMax(0, d->current - 1);
-    }
+    if (d->records[size_t(row)] < 0)
+        d->removeNewRow(row);
 }
 
 platform::Result<void> Recordset::updateBatch()
@@ -612,9 +742,13 @@ bool Recordset::find(const Criteria &criteria, FindStart start)
         d->current = int(d->visible.size());
         return false;
     }
+    const auto alternatives = rawTerms(*d->table, d->columns, *resolved);
     int from = start == FindStart::First ? 0 : qMax(0, d->current);
     for (int at = from; at < int(d->visible.size()); ++at) {
-        if (d->matches(d->visible[size_t(at)], *resolved)) {
+        const int row = d->visible[size_t(at)];
+        const int record = d->records[size_t(row)];
+        const bool edited = record < 0 || d->pending.count(row) > 0;
+        if (edited ? d->matches(row, *resolved) : rawMatches(*d->table, record, alternatives)) {
             d->current = at;
             return true;
         }

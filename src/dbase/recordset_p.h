@@ -31,12 +31,15 @@ public:
 
     platform::Result<void> load();
     int currentRow() const;
+    void prefetchNext() const;
     Value rowValue(int row, int field) const;
     bool matches(
         int row, const std::vector<std::vector<std::pair<int, const Criteria::Term *>>> &resolved) const;
     platform::Result<std::vector<std::vector<std::pair<int, const Criteria::Term *>>>> resolve(
         const Criteria &criteria) const;
     platform::Result<void> writeRow(int row);
+    // Drops a new row not yet written.
+    void removeNewRow(int row);
     void applyFilter();
 };
 

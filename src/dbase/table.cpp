@@ -14,6 +14,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <ctime>
+
+#include <sys/mman.h>
 
 Q_LOGGING_CATEGORY(lcDbase, "tornbelle.dbase")
 
@@ -65,33 +68,66 @@ void writeLittle16(char *p, quint16 value)
     p[1] = char(value >> 8);
 }
 
+// The local date as the header holds it. Asked of the system at most once a minute: a write
+// that asked every time would look up the time zone on each row.
 QByteArray todayStamp()
 {
-    const QDate today = QDate::currentDate();
-    QByteArray stamp(3, '\0');
-    stamp[0] = char(qBound(0, today.year() - 1900, 255));
-    stamp[1] = char(today.month());
-    stamp[2] = char(today.day());
+    thread_local qint64 minute = -1;
+    thread_local QByteArray stamp;
+    const qint64 now = qint64(std::time(nullptr)) / 60;
+    if (now != minute) {
+        const QDate today = QDate::currentDate();
+        stamp = QByteArray(3, '\0');
+        stamp[0] = char(qBound(0, today.year() - 1900, 255));
+        stamp[1] = char(today.month());
+        stamp[2] = char(today.day());
+        minute = now;
+    }
     return stamp;
 }
 
+// The version bytes dBASE III to 7 and the tools the store's tables pass through write: the level
+// in the low bits, 0x80 with a memo file, 0x08 (with 0x80) for a memo file in the dBASE IV layout,
+// 0x40 for an SQL table; and the FoxPro forms (0x30-0x32, 0xF5, 0xFB) whose fields are dBASE's.
 bool knownVersion(quint8 version)
 {
     switch (version) {
-    case 0x03: // dBASE III / IV without memo
-    case 0x04: // dBASE IV
-    case 0x83: // dBASE III with memo
-    case 0x8B: // dBASE IV with memo
-    case 0xCB: // dBASE IV with memo and SQL table
+    case 0x03:
+    case 0x04:
+    case 0x05:
+    case 0x07:
+    case 0x30:
+    case 0x31:
+    case 0x32:
+    case 0x43:
+    case 0x63:
+    case 0x7B:
+    case 0x83:
+    case 0x84:
+    case 0x85:
+    case 0x87:
+    case 0x8B:
+    case 0x8E:
+    case 0xCB:
+    case 0xF5:
+    case 0xFB:
         return true;
     default:
         return false;
     }
 }
 
+// Only dBASE III's memo files (version 0x83, or 0x03 with memo fields) lack the dBASE IV layout.
 bool memoFourFormat(quint8 version)
 {
-    return version == 0x8B || version == 0xCB || version == 0x04;
+    return (version & 0x0F) != 0x03;
+}
+
+int daysInMonth(int year, int month)
+{
+    static constexpr int days[12] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
 }
 
 bool allOf(const char *bytes, int length, char c)
@@ -107,7 +143,6 @@ bool allOf(const char *bytes, int length, char c)
 // blanks. Blanks alone (or the stars some tools write for "no value") read as no number.
 enum class NumberText { Blank, Number, Invalid };
 
-// `result` null checks the text only.
 NumberText readNumber(const char *bytes, int length, double *result)
 {
     int begin = 0;
@@ -158,13 +193,11 @@ NumberText readNumber(const char *bytes, int length, double *result)
     }
     if (i != end)
         return NumberText::Invalid;
-    if (!result && !exponent)
-        return NumberText::Number; // a plain decimal always converts
     // The usual field (at most 15 digits, few decimals): the digits as a whole number, exactly a
     // double, over an exact power of ten gives the correctly rounded value, as a full parse would.
     static constexpr double powersOfTen[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
-    if (result && !exponent && digits <= 15 && fractionDigits <= 22) {
+    if (!exponent && digits <= 15 && fractionDigits <= 22) {
         const double number = double(mantissa) / powersOfTen[fractionDigits];
         *result = negative ? -number : number;
         return NumberText::Number;
@@ -174,8 +207,7 @@ NumberText readNumber(const char *bytes, int length, double *result)
     const auto parsed = std::from_chars(first, bytes + end, number);
     if (parsed.ec != std::errc() || parsed.ptr != bytes + end)
         return NumberText::Invalid;
-    if (result)
-        *result = number;
+    *result = number;
     return NumberText::Number;
 }
 
@@ -203,11 +235,19 @@ bool readMemoBlock(const char *bytes, int length, quint32 *block)
     return true;
 }
 
-QByteArray memoBlockField(quint32 block)
+// The bytes of a memo field pointing at `block` (0: no text), as readMemoBlock reads them back;
+// empty when the number does not fit the field.
+QByteArray memoBlockField(quint32 block, int width)
 {
+    if (width == 4) {
+        QByteArray binary(4, '\0');
+        writeLittle32(binary.data(), block);
+        return binary;
+    }
     if (block == 0)
-        return QByteArray(memoFieldWidth, ' ');
-    return QByteArray::number(block).rightJustified(memoFieldWidth, ' ');
+        return QByteArray(width, ' ');
+    const QByteArray digits = QByteArray::number(block);
+    return digits.size() > width ? QByteArray() : digits.rightJustified(width, ' ');
 }
 
 std::optional<double> parseNumberText(const QString &text, bool *ok)
@@ -500,7 +540,7 @@ Value decodeField(const FieldInfo &field, const char *bytes)
             --end;
         if (end == 0)
             return {};
-        return Value(decodeText(bytes, end));
+        return Value::fromStoredText(bytes, end);
     }
     case 'N':
     case 'F': {
@@ -538,10 +578,18 @@ Value decodeField(const FieldInfo &field, const char *bytes)
                 parts[p] = parts[p] * 10 + (c - '0');
             }
         }
-        const QDate date(parts[0], parts[1], parts[2]);
-        if (!date.isValid())
+        const int year = parts[0];
+        const int month = parts[1];
+        const int day = parts[2];
+        if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
             return {};
-        return Value(date);
+        // The Julian day of a date of the Gregorian calendar, as QDate counts it, without QDate's
+        // general calendar machinery, which cost more than the rest of a row's dates together.
+        const int a = (14 - month) / 12;
+        const qint64 y = qint64(year) + 4800 - a;
+        const int m = month + 12 * a - 3;
+        return Value(
+            QDate::fromJulianDay(day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045));
     }
     default:
         return {};
@@ -583,7 +631,7 @@ platform::Result<void> checkFieldDefinition(const FieldInfo &field)
         break;
     default:
         return makeError(Error::Code::Unsupported,
-            QStringLiteral("field %1: type %2 is not a dBASE IV type")
+            QStringLiteral("field %1: type '%2' is not a dBASE IV type")
                 .arg(name, QString(QLatin1Char(field.type))));
     }
     if (!ok)
@@ -609,36 +657,84 @@ QString memoPathFor(const QString &tablePath, bool mustExist)
 
 namespace {
 
-// Reads the whole file into `bytes` under a shared lock, which the caller keeps as long as it needs
-// the file unchanged: a table stays locked while its memo file is read.
-platform::Result<std::unique_ptr<FileLock>> readShared(const QString &path, QByteArray *bytes)
+// A table of many megabytes read into fresh memory spends much of its time on page faults, one
+// per 4 KB; large pages, where the system offers them, need one per 2 MB.
+void adviseLargePages(char *bytes, qint64 length)
 {
-    auto lock = FileLock::acquire(path, FileLock::Mode::Shared);
-    if (!lock)
-        return lock.error();
-    auto read = (*lock)->readAll();
-    if (!read)
-        return read.error();
-    *bytes = std::move(*read);
-    return lock;
+#ifdef MADV_HUGEPAGE
+    constexpr quintptr largePage = 2 * 1024 * 1024;
+    const quintptr begin = (quintptr(bytes) + largePage - 1) & ~(largePage - 1);
+    const quintptr end = (quintptr(bytes) + quintptr(length)) & ~(largePage - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(bytes);
+    Q_UNUSED(length);
+#endif
 }
 
 } // namespace
+
+platform::Result<QByteArray> readCountedRecords(const FileLock &file)
+{
+    const auto size = file.size();
+    if (!size)
+        return size.error();
+    const auto header = file.readAt(0, fileHeaderSize);
+    if (!header)
+        return header.error();
+    if (header->size() < fileHeaderSize)
+        return *header; // too short to be a table: parse() says so
+    const quint32 count = readLittle32(header->constData() + 4);
+    const qint64 headerLength = readLittle16(header->constData() + 8);
+    const qint64 recordLength = readLittle16(header->constData() + 10);
+    const qint64 wanted = headerLength + qint64(count) * recordLength;
+    if (wanted > *size)
+        return makeError(Error::Code::Corrupt,
+            QStringLiteral("%1 is shorter than its header says: %2 records of %3 bytes need %4 bytes, "
+                           "the file has %5")
+                .arg(file.path())
+                .arg(count)
+                .arg(recordLength)
+                .arg(wanted)
+                .arg(*size));
+    QByteArray bytes(wanted, Qt::Uninitialized);
+    adviseLargePages(bytes.data(), wanted);
+    const auto read = file.readInto(0, bytes.data(), wanted);
+    if (!read)
+        return read.error();
+    bytes.truncate(*read);
+    return bytes;
+}
+
+platform::Result<QByteArray> readMemoFile(const QString &tablePath)
+{
+    const QString memoPath = memoPathFor(tablePath, true);
+    if (memoPath.isEmpty())
+        return QByteArray();
+    auto lock = FileLock::acquire(memoPath, FileLock::Mode::Shared);
+    if (!lock)
+        return lock.error();
+    return (*lock)->readAll();
+}
 
 platform::Result<std::shared_ptr<Table>> Table::open(const QString &path)
 {
     QByteArray dbf;
     QByteArray dbt;
     {
-        auto lock = readShared(path, &dbf);
+        // The table stays locked while its memo file is read, so both come from one moment.
+        auto lock = FileLock::acquire(path, FileLock::Mode::Shared);
         if (!lock)
             return lock.error();
-        const QString memoPath = memoPathFor(path, true);
-        if (!memoPath.isEmpty()) {
-            auto memoLock = readShared(memoPath, &dbt);
-            if (!memoLock)
-                return memoLock.error();
-        }
+        auto records = readCountedRecords(**lock);
+        if (!records)
+            return records.error();
+        dbf = std::move(*records);
+        auto memo = readMemoFile(path);
+        if (!memo)
+            return memo.error();
+        dbt = std::move(*memo);
     }
     return parse(std::move(dbf), std::move(dbt), path);
 }
@@ -696,11 +792,14 @@ platform::Result<std::shared_ptr<Table>> Table::parse(QByteArray dbf, QByteArray
                 return corrupt(
                     QStringLiteral("date field %1 is %2 bytes wide").arg(field.name).arg(field.length));
             break;
-        default:
+        default: {
+            const uchar letter = uchar(descriptor[11]);
+            const QString type = letter > 0x20 && letter < 0x7F
+                ? QStringLiteral("'%1'").arg(QLatin1Char(char(letter)))
+                : QStringLiteral("0x%1").arg(letter, 2, 16, QLatin1Char('0'));
             return makeError(Error::Code::Unsupported,
-                QStringLiteral("%1: field %2 has type %3, not a dBASE IV type")
-                    .arg(name, field.name)
-                    .arg(QString::number(uchar(descriptor[11]), 16)));
+                QStringLiteral("%1: field %2 has type %3, not a dBASE IV type").arg(name, field.name, type));
+        }
         }
         if (field.name.isEmpty() || field.length == 0)
             return corrupt(
@@ -720,7 +819,8 @@ platform::Result<std::shared_ptr<Table>> Table::parse(QByteArray dbf, QByteArray
                            .arg(table->m_recordLength));
     const qint64 available = (dbf.size() - table->m_headerLength) / table->m_recordLength;
     if (qint64(recordCount) > available)
-        return corrupt(QStringLiteral("the header counts %1 records but the file holds %2")
+        return corrupt(QStringLiteral("the file is shorter than its header says: it counts %1 records "
+                                      "but holds %2")
                            .arg(recordCount)
                            .arg(available));
     table->m_recordCount = int(recordCount);
@@ -750,27 +850,16 @@ platform::Result<std::shared_ptr<Table>> Table::parse(QByteArray dbf, QByteArray
 
 platform::Result<void> Table::checkRecords() const
 {
-    std::vector<int> numeric;
     std::vector<int> memoFields;
     for (int f = 0; f < fieldCount(); ++f) {
-        if (m_fields[size_t(f)].type == 'N' || m_fields[size_t(f)].type == 'F')
-            numeric.push_back(f);
-        else if (m_fields[size_t(f)].type == 'M')
+        if (m_fields[size_t(f)].type == 'M')
             memoFields.push_back(f);
     }
+    if (memoFields.empty())
+        return {};
     for (int r = 0; r < m_recordCount; ++r) {
         if (isDeleted(r))
             continue;
-        const char *record = recordBytes(r);
-        for (int f : numeric) {
-            const FieldInfo &field = m_fields[size_t(f)];
-            if (readNumber(record + m_offsets[size_t(f)], field.length, nullptr) == NumberText::Invalid)
-                return makeError(Error::Code::Corrupt,
-                    QStringLiteral("%1: record %2, field %3 holds \"%4\", not a number")
-                        .arg(m_path)
-                        .arg(r + 1)
-                        .arg(field.name, decodeText(record + m_offsets[size_t(f)], field.length)));
-        }
         for (int f : memoFields) {
             if (auto text = memoText(r, f); !text)
                 return text.error();
@@ -847,46 +936,59 @@ Value Table::value(int record, int field) const
     return decodeField(info, recordBytes(record) + m_offsets[size_t(field)]);
 }
 
-platform::Result<QByteArray> Table::recordImage(const std::vector<Value> &values, MemoAppender *memo) const
+namespace {
+
+// The one encoding of a whole record (deleted flag blank): every field but the memos is checked
+// first, so a refused value appends no memo text; memo texts then go through `memo`.
+platform::Result<QByteArray> encodeRecord(const std::vector<FieldInfo> &fields,
+    const std::vector<int> &offsets, int recordLength, const std::vector<Value> &values, MemoAppender *memo)
 {
-    QByteArray record(m_recordLength, ' ');
-    for (int f = 0; f < fieldCount(); ++f) {
-        const FieldInfo &field = m_fields[size_t(f)];
-        const Value value = size_t(f) < values.size() ? values[size_t(f)] : Value();
-        QByteArray bytes;
-        if (field.type == 'M') {
-            quint32 block = 0;
-            if (!value.isNull() && !value.toString().isEmpty()) {
-                auto text = encodeText(value.toString());
-                if (!text)
-                    return fieldError(field, text.error().message);
-                auto appended = memo->append(*text);
-                if (!appended)
-                    return appended.error();
-                block = *appended;
-            }
-            bytes = memoBlockField(block).rightJustified(field.length, ' ');
-            if (bytes.size() != field.length)
-                return fieldError(field, QStringLiteral("the memo block number does not fit"));
-        } else {
-            auto encoded = encodeField(field, value);
-            if (!encoded)
-                return encoded.error();
-            bytes = std::move(*encoded);
+    QByteArray record(recordLength, ' ');
+    for (size_t f = 0; f < fields.size(); ++f) {
+        if (fields[f].type == 'M')
+            continue;
+        auto encoded = encodeField(fields[f], f < values.size() ? values[f] : Value());
+        if (!encoded)
+            return encoded.error();
+        std::memcpy(record.data() + offsets[f], encoded->constData(), size_t(fields[f].length));
+    }
+    for (size_t f = 0; f < fields.size(); ++f) {
+        const FieldInfo &field = fields[f];
+        if (field.type != 'M')
+            continue;
+        const Value value = f < values.size() ? values[f] : Value();
+        quint32 block = 0;
+        if (!value.isNull() && !value.toString().isEmpty()) {
+            auto text = encodeText(value.toString());
+            if (!text)
+                return fieldError(field, text.error().message);
+            auto appended = memo->append(*text);
+            if (!appended)
+                return appended.error();
+            block = *appended;
         }
-        std::memcpy(record.data() + m_offsets[size_t(f)], bytes.constData(), size_t(field.length));
+        const QByteArray bytes = memoBlockField(block, field.length);
+        if (bytes.isEmpty())
+            return fieldError(field, QStringLiteral("the memo block number %1 does not fit").arg(block));
+        std::memcpy(record.data() + offsets[f], bytes.constData(), size_t(field.length));
     }
     return record;
 }
 
+} // namespace
+
 namespace {
 
 // The header on disk must still describe this snapshot's layout before a write goes in.
-platform::Result<quint32> checkHeaderOnDisk(const FileLock &lock, const Table &table)
+// `stampCurrent`, when given, tells whether it already carries today's date.
+platform::Result<quint32> checkHeaderOnDisk(
+    const FileLock &lock, const Table &table, bool *stampCurrent = nullptr)
 {
     const auto header = lock.readAt(0, fileHeaderSize);
     if (!header)
         return header.error();
+    if (stampCurrent)
+        *stampCurrent = header->size() >= 4 && header->mid(1, 3) == todayStamp();
     if (header->size() < fileHeaderSize || quint8(header->at(0)) != table.version()
         || readLittle16(header->constData() + 8) != table.headerLength()
         || readLittle16(header->constData() + 10) != table.recordLength())
@@ -900,6 +1002,50 @@ platform::Result<quint32> checkHeaderOnDisk(const FileLock &lock, const Table &t
 }
 
 } // namespace
+
+namespace {
+
+// Drops a write's lock when the write ends, however it ends.
+class UnlockOnExit
+{
+public:
+    explicit UnlockOnExit(FileLock &file)
+        : m_file(file)
+    {
+    }
+    ~UnlockOnExit() { m_file.unlock(); }
+    UnlockOnExit(const UnlockOnExit &) = delete;
+    UnlockOnExit &operator=(const UnlockOnExit &) = delete;
+
+private:
+    FileLock &m_file;
+};
+
+} // namespace
+
+Table::~Table() = default;
+
+platform::Result<FileLock *> Table::lockForWriting()
+{
+    // The handle stays open from one write to the next; only the lock is taken and dropped, on
+    // that same handle. A file another program replaced meanwhile is opened again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!m_file) {
+            auto file = FileLock::openUnlocked(m_path, true);
+            if (!file)
+                return file.error();
+            m_file = std::move(*file);
+        }
+        auto locked = m_file->lock(FileLock::Mode::Exclusive);
+        if (locked)
+            return m_file.get();
+        m_file.reset();
+        if (locked.error().code != Error::Code::NotFound)
+            return locked.error();
+    }
+    return makeError(
+        Error::Code::Failed, QStringLiteral("%1 keeps being replaced by another program").arg(m_path));
+}
 
 platform::Result<void> Table::writeFields(int record, const std::vector<std::pair<int, Value>> &changes)
 {
@@ -926,10 +1072,12 @@ platform::Result<void> Table::writeFields(int record, const std::vector<std::pai
             return bytes.error();
         encoded.emplace_back(field, std::move(*bytes));
     }
-    auto lock = FileLock::acquire(m_path, FileLock::Mode::Exclusive);
+    auto lock = lockForWriting();
     if (!lock)
         return lock.error();
-    if (auto count = checkHeaderOnDisk(**lock, *this); !count)
+    const UnlockOnExit unlock(**lock);
+    bool stampCurrent = false;
+    if (auto count = checkHeaderOnDisk(**lock, *this, &stampCurrent); !count)
         return count.error();
     const qint64 recordOffset = m_headerLength + qint64(record) * m_recordLength;
     const auto onDisk = (*lock)->readAt(recordOffset, m_recordLength);
@@ -967,8 +1115,11 @@ platform::Result<void> Table::writeFields(int record, const std::vector<std::pai
                 return appended.error();
             block = *appended;
         }
-        encoded.emplace_back(
-            field, memoBlockField(block).rightJustified(m_fields[size_t(field)].length, ' '));
+        QByteArray bytes = memoBlockField(block, m_fields[size_t(field)].length);
+        if (bytes.isEmpty())
+            return fieldError(
+                m_fields[size_t(field)], QStringLiteral("the memo block number %1 does not fit").arg(block));
+        encoded.emplace_back(field, std::move(bytes));
     }
     for (const auto &[field, bytes] : encoded) {
         if (auto written = (*lock)->writeAt(recordOffset + m_offsets[size_t(field)], bytes); !written)
@@ -976,8 +1127,10 @@ platform::Result<void> Table::writeFields(int record, const std::vector<std::pai
         std::memcpy(
             m_data.data() + recordOffset + m_offsets[size_t(field)], bytes.constData(), size_t(bytes.size()));
     }
-    if (auto stamped = (*lock)->writeAt(1, todayStamp()); !stamped)
-        return stamped.error();
+    if (!stampCurrent) {
+        if (auto stamped = (*lock)->writeAt(1, todayStamp()); !stamped)
+            return stamped.error();
+    }
     return {};
 }
 
@@ -1031,15 +1184,16 @@ platform::Result<int> Table::appendRecord(const std::vector<Value> &values)
         if (auto bytes = encodeField(m_fields[size_t(f)], values[size_t(f)]); !bytes)
             return bytes.error();
     }
-    auto lock = FileLock::acquire(m_path, FileLock::Mode::Exclusive);
+    auto lock = lockForWriting();
     if (!lock)
         return lock.error();
+    const UnlockOnExit unlock(**lock);
     if (auto caught = catchUp(**lock); !caught)
         return caught.error();
     MemoFileAppender appender(memoPathFor(m_path, false),
         m_memo.isEmpty() ? defaultMemoBlockSize : m_memoBlockSize, m_memo.isEmpty() ? true : m_memoFourFormat,
         &m_memo);
-    auto record = recordImage(values, &appender);
+    auto record = encodeRecord(m_fields, m_offsets, m_recordLength, values, &appender);
     if (!record)
         return record.error();
     const int number = m_recordCount;
@@ -1055,9 +1209,10 @@ platform::Result<void> Table::appendRawRecords(const QByteArray &records)
     if (records.isEmpty())
         return {};
     Q_ASSERT(records.size() % m_recordLength == 0);
-    auto lock = FileLock::acquire(m_path, FileLock::Mode::Exclusive);
+    auto lock = lockForWriting();
     if (!lock)
         return lock.error();
+    const UnlockOnExit unlock(**lock);
     if (auto caught = catchUp(**lock); !caught)
         return caught.error();
     return writeAppended(**lock, records);
@@ -1088,6 +1243,7 @@ platform::Result<TableBuilder> TableBuilder::create(std::vector<FieldInfo> field
         if (names.contains(field.name))
             return makeError(Error::Code::Invalid, QStringLiteral("field %1 appears twice").arg(field.name));
         names.insert(field.name);
+        builder.m_offsets.push_back(builder.m_recordLength);
         builder.m_recordLength += field.length;
         memo = memo || field.type == 'M';
     }
@@ -1097,45 +1253,26 @@ platform::Result<TableBuilder> TableBuilder::create(std::vector<FieldInfo> field
     builder.m_version = version;
     // New tables: 0x03 without memo, 0x8B (memo file in the dBASE IV layout) with one. A rewrite
     // keeps its table's version when it still fits the fields.
-    const bool memoVersion = version == 0x83 || version == 0x8B || version == 0xCB;
-    if (version == 0 || memo != memoVersion || (!memo && version != 0x03 && version != 0x04))
+    const bool memoVersion = version == 0x83 || version == 0x84 || version == 0x85 || version == 0x87
+        || version == 0x8B || version == 0xCB;
+    const bool plainVersion = version == 0x03 || version == 0x04 || version == 0x05 || version == 0x07;
+    if (memo ? !memoVersion : !plainVersion)
         builder.m_version = memo ? 0x8B : 0x03;
     return builder;
 }
 
 platform::Result<void> TableBuilder::addRow(const std::vector<Value> &values)
 {
-    QByteArray record(m_recordLength, ' ');
-    int offset = 1;
     MemoImageAppender memo(&m_memo);
-    for (size_t f = 0; f < m_fields.size(); ++f) {
-        const FieldInfo &field = m_fields[f];
-        const Value value = f < values.size() ? values[f] : Value();
-        QByteArray bytes;
-        if (field.type == 'M') {
-            quint32 block = 0;
-            if (!value.isNull() && !value.toString().isEmpty()) {
-                auto text = encodeText(value.toString());
-                if (!text)
-                    return fieldError(field, text.error().message);
-                block = *memo.append(*text);
-            }
-            bytes = memoBlockField(block);
-        } else {
-            auto encoded = encodeField(field, value);
-            if (!encoded)
-                return encoded.error();
-            bytes = std::move(*encoded);
-        }
-        std::memcpy(record.data() + offset, bytes.constData(), size_t(field.length));
-        offset += field.length;
-    }
-    m_records.append(record);
+    auto record = encodeRecord(m_fields, m_offsets, m_recordLength, values, &memo);
+    if (!record)
+        return record.error();
+    m_records.append(*record);
     ++m_recordCount;
     return {};
 }
 
-QByteArray TableBuilder::tableBytes() const
+QByteArray TableBuilder::headerBytes(int recordCount) const
 {
     const int headerLength = fileHeaderSize + descriptorSize * int(m_fields.size()) + 1;
     QByteArray bytes(headerLength, '\0');
@@ -1143,7 +1280,7 @@ QByteArray TableBuilder::tableBytes() const
     header[0] = char(m_version);
     const QByteArray stamp = todayStamp();
     std::memcpy(header + 1, stamp.constData(), 3);
-    writeLittle32(header + 4, quint32(m_recordCount));
+    writeLittle32(header + 4, quint32(recordCount));
     writeLittle16(header + 8, quint16(headerLength));
     writeLittle16(header + 10, quint16(m_recordLength));
     header[29] = char(languageDriverWindowsAnsi);
@@ -1156,6 +1293,12 @@ QByteArray TableBuilder::tableBytes() const
         descriptor[17] = char(m_fields[f].decimals);
     }
     header[headerLength - 1] = headerEnd;
+    return bytes;
+}
+
+QByteArray TableBuilder::tableBytes() const
+{
+    QByteArray bytes = headerBytes(m_recordCount);
     bytes.append(m_records);
     bytes.append(endOfFile);
     return bytes;
@@ -1163,14 +1306,25 @@ QByteArray TableBuilder::tableBytes() const
 
 platform::Result<void> TableBuilder::save(const QString &path, bool replace, bool writeMemo) const
 {
+    return saveWith(path, replace, writeMemo, {});
+}
+
+platform::Result<void> TableBuilder::saveWith(
+    const QString &path, bool replace, bool writeMemo, const std::vector<QByteArrayView> &moreRecords) const
+{
     if (!replace && QFileInfo::exists(path))
         return makeError(Error::Code::Invalid, QStringLiteral("table %1 already exists").arg(path));
     bool memo = false;
     for (const FieldInfo &field : m_fields)
         memo = memo || field.type == 'M';
-    auto write = [](const QString &target, const QByteArray &bytes) -> platform::Result<void> {
+    // Each piece is written as it stands: the records are never copied into one image first.
+    auto write
+        = [](const QString &target, const std::vector<QByteArrayView> &pieces) -> platform::Result<void> {
         QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        bool ok = file.open(QIODevice::WriteOnly);
+        for (const QByteArrayView piece : pieces)
+            ok = ok && file.write(piece.data(), piece.size()) == piece.size();
+        if (!ok || !file.commit())
             return makeError(
                 Error::Code::Io, QStringLiteral("cannot write %1: %2").arg(target, file.errorString()));
         return {};
@@ -1178,10 +1332,18 @@ platform::Result<void> TableBuilder::save(const QString &path, bool replace, boo
     if (memo && (writeMemo || memoPathFor(path, true).isEmpty())) {
         const QByteArray image
             = m_memo.isEmpty() ? MemoBlocks::header(1, defaultMemoBlockSize, true) : m_memo;
-        if (auto written = write(memoPathFor(path, false), image); !written)
+        if (auto written = write(memoPathFor(path, false), { image }); !written)
             return written;
     }
-    return write(path, tableBytes());
+    qsizetype moreBytes = 0;
+    for (const QByteArrayView piece : moreRecords)
+        moreBytes += piece.size();
+    const QByteArray header = headerBytes(m_recordCount + int(moreBytes / m_recordLength));
+    std::vector<QByteArrayView> pieces = { header, m_records };
+    pieces.insert(pieces.end(), moreRecords.begin(), moreRecords.end());
+    const char end = endOfFile;
+    pieces.emplace_back(&end, 1);
+    return write(path, pieces);
 }
 
 } // namespace dbase

@@ -14,7 +14,6 @@
 namespace dbase {
 
 class FileLock;
-class MemoAppender;
 
 // Field bytes for a number: right-aligned, blank-padded, with exactly `decimals` decimals.
 // Null gives blanks. A number that does not fit the width is refused, never cut.
@@ -26,15 +25,18 @@ platform::Result<QByteArray> formatNumeric(std::optional<double> value, int widt
 // from a text is refused. Null and the empty text store blanks.
 platform::Result<QByteArray> encodeField(const FieldInfo &field, const Value &value);
 
-// The value of a field's stored bytes (types C, N, F, L, D). Blanks read as Null.
+// The value of a field's stored bytes (types C, N, F, L, D). Blanks read as Null, and so does what
+// cannot be read as the field's type: a number like "1x" as well as a date like "20241301". One
+// bad value another program wrote then costs that value, not the whole table (a table that cannot
+// be opened stops the program), and its bytes stay as they are unless that field is changed.
 Value decodeField(const FieldInfo &field, const char *bytes);
 
 // Checks a field definition for a new table: name, type and width as dBASE IV allows them.
 platform::Result<void> checkFieldDefinition(const FieldInfo &field);
 
 // A table file (.DBF) and its memo file (.DBT) as read in one go: the header, the field layout
-// and the records, decoded field by field on demand. Reading checks the whole structure, the
-// numbers and the memo pointers up front, so no later read can fail or leave the bytes.
+// and the records, decoded field by field on demand. Reading checks the whole structure and the
+// memo pointers up front, so no later read can fail or leave the bytes.
 // A snapshot: writes go to the file through the functions below and patch the snapshot.
 class Table final
 {
@@ -44,6 +46,10 @@ public:
     // Parses bytes already in memory (an empty `memo` when the table has no memo file).
     static platform::Result<std::shared_ptr<Table>> parse(
         QByteArray dbf, QByteArray memo, const QString &path = {});
+
+    ~Table();
+    Table(const Table &) = delete;
+    Table &operator=(const Table &) = delete;
 
     QString path() const { return m_path; }
     quint8 version() const { return m_version; }
@@ -82,7 +88,8 @@ private:
     Table() = default;
     platform::Result<void> checkRecords() const;
     platform::Result<QByteArray> memoText(int record, int field) const;
-    platform::Result<QByteArray> recordImage(const std::vector<Value> &values, MemoAppender *memo) const;
+    // The table's own handle for writing, locked exclusively; the caller unlocks it.
+    platform::Result<FileLock *> lockForWriting();
     platform::Result<void> catchUp(const FileLock &lock);
     platform::Result<void> writeAppended(const FileLock &lock, const QByteArray &records);
 
@@ -97,6 +104,7 @@ private:
     bool m_memoFourFormat = false;
     std::vector<FieldInfo> m_fields;
     std::vector<int> m_offsets;
+    std::unique_ptr<FileLock> m_file; // kept open between writes, locked only during one
 };
 
 // Builds a new table in memory, then writes it (and its memo file) under a temporary name and
@@ -120,19 +128,31 @@ public:
     // `replace` false refuses a table that already exists. `writeMemo` false keeps the memo file
     // already beside the table (a rewrite whose records still point into it).
     platform::Result<void> save(const QString &path, bool replace, bool writeMemo = true) const;
+    // The same, with records of this layout (deleted flag first, no memo fields set) that stay where
+    // they are - a span of another table's snapshot - after the builder's own.
+    platform::Result<void> saveWith(const QString &path, bool replace, bool writeMemo,
+        const std::vector<QByteArrayView> &moreRecords) const;
 
     QByteArray tableBytes() const;
     QByteArray memoBytes() const { return m_memo; }
 
 private:
     TableBuilder() = default;
+    QByteArray headerBytes(int recordCount) const;
     std::vector<FieldInfo> m_fields;
+    std::vector<int> m_offsets;
     quint8 m_version = 0x03;
     int m_recordLength = 1;
     int m_recordCount = 0;
     QByteArray m_records;
     QByteArray m_memo;
 };
+
+// The header and the counted records of a table file, read through a handle the caller has
+// locked; bytes past the last counted record are not read. Corrupt when the file is shorter.
+platform::Result<QByteArray> readCountedRecords(const FileLock &file);
+// The whole memo file beside a table, read under its shared lock; empty when there is none.
+platform::Result<QByteArray> readMemoFile(const QString &tablePath);
 
 // The .DBT beside a .DBF (same name, other extension), found without regard to case; the name it
 // would get when none exists.

@@ -1,6 +1,50 @@
 #include "dbase/value.h"
 
+#include "dbase/codepage.h"
+
+#include <cstring>
+
 namespace dbase {
+
+Value Value::fromStoredText(const char *bytes, qsizetype length)
+{
+    // One object returned from every path, so it is built in the caller's place.
+    Value value;
+    if (length > StoredText::capacity) {
+        value.m_data.emplace<QString>(decodeText(bytes, length));
+    } else {
+        StoredText &text = value.m_data.emplace<StoredText>();
+        std::memcpy(text.bytes, bytes, size_t(length));
+        text.length = quint8(length);
+    }
+    return value;
+}
+
+bool Value::operator==(const Value &other) const
+{
+    if (type() != other.type())
+        return false;
+    if (type() == Type::Text) {
+        const auto *mine = std::get_if<StoredText>(&m_data);
+        const auto *theirs = std::get_if<StoredText>(&other.m_data);
+        if (mine && theirs)
+            return mine->length == theirs->length
+                && std::memcmp(mine->bytes, theirs->bytes, mine->length) == 0;
+        return toString() == other.toString();
+    }
+    switch (type()) {
+    case Type::Number:
+        return std::get<double>(m_data) == std::get<double>(other.m_data);
+    case Type::Logical:
+        return std::get<bool>(m_data) == std::get<bool>(other.m_data);
+    case Type::Date:
+        return std::get<QDate>(m_data) == std::get<QDate>(other.m_data);
+    case Type::Null:
+    case Type::Text:
+        break;
+    }
+    return true;
+}
 
 QString Value::toString() const
 {
@@ -8,6 +52,8 @@ QString Value::toString() const
     case Type::Null:
         return {};
     case Type::Text:
+        if (const auto *stored = std::get_if<StoredText>(&m_data))
+            return decodeText(stored->bytes, stored->length);
         return std::get<QString>(m_data);
     case Type::Number:
         return QString::number(std::get<double>(m_data), 'g', 15);
@@ -24,7 +70,7 @@ double Value::toDouble() const
     switch (type()) {
     case Type::Text: {
         bool ok = false;
-        const double number = std::get<QString>(m_data).trimmed().toDouble(&ok);
+        const double number = toString().trimmed().toDouble(&ok);
         return ok ? number : 0.0;
     }
     case Type::Number:
@@ -43,7 +89,7 @@ bool Value::toBool() const
 {
     switch (type()) {
     case Type::Text: {
-        const QString text = std::get<QString>(m_data).trimmed();
+        const QString text = toString().trimmed();
         if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || text == QLatin1String("T")
             || text == QLatin1String("t") || text == QLatin1String("Y") || text == QLatin1String("y"))
             return true;
@@ -68,7 +114,7 @@ QDate Value::toDate() const
     case Type::Date:
         return std::get<QDate>(m_data);
     case Type::Text: {
-        const QString text = std::get<QString>(m_data).trimmed();
+        const QString text = toString().trimmed();
         QDate date = QDate::fromString(text, Qt::ISODate);
         if (!date.isValid())
             date = QDate::fromString(text, QStringLiteral("yyyyMMdd"));

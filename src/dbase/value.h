@@ -39,7 +39,11 @@ public:
     {
     }
 
-    Type type() const { return Type(m_data.index()); }
+    // Text read from a table: its code-page bytes, kept as they are and decoded when asked for, so
+    // reading a short text allocates nothing.
+    static Value fromStoredText(const char *bytes, qsizetype length);
+
+    Type type() const { return m_data.index() == storedTextIndex ? Type::Text : Type(m_data.index()); }
     bool isNull() const { return m_data.index() == 0; }
 
     // Conversions as the program uses them: Null reads as "" / 0 / false / an invalid date.
@@ -48,10 +52,18 @@ public:
     bool toBool() const;
     QDate toDate() const;
 
-    bool operator==(const Value &other) const = default;
+    bool operator==(const Value &other) const;
 
 private:
-    std::variant<std::monostate, QString, double, bool, QDate> m_data;
+    // Up to 30 bytes of code-page text, the usual field of a price list.
+    struct StoredText
+    {
+        static constexpr int capacity = 30;
+        char bytes[capacity];
+        quint8 length;
+    };
+    static constexpr size_t storedTextIndex = 5;
+    std::variant<std::monostate, QString, double, bool, QDate, StoredText> m_data;
 };
 
 // A column of a table: name, dBASE type letter (C, N, F, L, D, M), width and decimals.

@@ -555,6 +555,7 @@ TEST(PeerTablesReadByLayer, XBaseTablesWithMemos)
         { "XB3MEMO", "dBASE III memo blocks; file names in mixed case, asked in capitals" },
         { "xb4memo.dbf", "dBASE IV memo blocks; the memo's name differs in case from the table's" },
         { "SELECT * FROM Xb4Memo", "the same through a statement" },
+        { "XB84MEMO", "dBASE IV memo blocks under version byte 0x84" },
     };
     for (const QString &directory : directories) {
         auto connection = connectTo(directory);
@@ -568,7 +569,8 @@ TEST(PeerTablesReadByLayer, XBaseTablesWithMemos)
             EXPECT_EQ(rs->recordCount(), 4); // the deleted row is not returned
             expectRows(readAll(*rs), fixtureRows());
         }
-        for (const auto &[name, version] : { std::pair { "XB3MEMO", 0x83 }, std::pair { "XB4MEMO", 0x8B } }) {
+        for (const auto &[name, version] : { std::pair { "XB3MEMO", 0x83 }, std::pair { "XB4MEMO", 0x8B },
+                 std::pair { "XB84MEMO", 0x84 } }) {
             auto table = dbase::Table::open(connection->tablePath(QString::fromLatin1(name)));
             ASSERT_TRUE(table) << name;
             EXPECT_EQ((*table)->version(), version) << name;

@@ -1,4 +1,5 @@
 #include "dbase/connection.h"
+#include "dbase/filelock.h"
 #include "dbase/recordset.h"
 #include "dbase/table.h"
 #include "fixtures.h"
@@ -9,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <set>
 
 using dbase::Criteria;
 using dbase::LockType;
@@ -159,8 +162,11 @@ TEST_F(Recordsets, FilterAndFindTakeTheCriteriaTheProgramUses)
         { "[CODEGRO] = ? OR [PASOBLIGER] = -1", { Value("CD") }, list({ "11", "12" }) },
         { "[CODEGRO] = ? OR [PASOBLIGER] = -1", { Value("AB") }, list({ "11", "14", "10" }) },
         { "[CODEGRO] = ?", { Value() }, {} }, // Null equals nothing
-        { "[UTILISER] = False", {}, list({ "11" }) },
-        { "[CODEGRO] <> 'AB'", {}, list({ "12" }) },
+        { "[UTILISER] = False", {}, list({ "11" }) }, { "[CODEGRO] <> 'AB'", {}, list({ "12" }) },
+        { "[DESC] = ?", { Value(QStringLiteral("\u00E9CROUS  ")) }, list({ "12" }) }, // accented capital
+        { "[DESC] <> 'zinc'", {}, list({ "11", "14", "12" }) }, // the blank DESC is Null: in neither
+        { "[PCT1] = 12.5 OR [PCT1] = ?", { Value("-1.25") }, list({ "12", "10" }) },
+        { "[DESC] = ?", { Value(QStringLiteral("\u4E2D")) }, {} }, // a text the code page lacks
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.criteria);
@@ -169,6 +175,16 @@ TEST_F(Recordsets, FilterAndFindTakeTheCriteriaTheProgramUses)
         EXPECT_EQ(rs->recordCount(), c.codes.size());
         EXPECT_EQ(codes(*rs), c.codes);
     }
+    // A row's pending edit is what the filter sees, not what the file holds.
+    rs->clearFilter();
+    ASSERT_TRUE(rs->find(criteria("[FICHIER] = ?", { Value("12") }), Recordset::FindStart::First));
+    ASSERT_TRUE(rs->setValue(QStringLiteral("CODEGRO"), Value("AB")));
+    ASSERT_TRUE(rs->setFilter(criteria("[CODEGRO] = ?", { Value("ab") })));
+    EXPECT_EQ(codes(*rs), list({ "11", "14", "12", "10" }));
+    ASSERT_TRUE(rs->find(criteria("[CODEGRO] = 'CD'"), Recordset::FindStart::First) == false);
+    rs->clearFilter();
+    ASSERT_TRUE(rs->find(criteria("[FICHIER] = ?", { Value("12") }), Recordset::FindStart::First));
+    rs->cancelUpdate();
     rs->clearFilter();
     EXPECT_FALSE(rs->filtered());
     EXPECT_EQ(rs->recordCount(), 5);
@@ -324,6 +340,49 @@ TEST_F(Recordsets, BatchModeKeepsEveryRowPendingUntilUpdateBatch)
     EXPECT_FALSE(readOnly->addNew());
 }
 
+TEST_F(Recordsets, CancellingOneOfSeveralNewRowsInABatchRemovesOnlyIt)
+{
+    auto rs = open("PRIXLIST", LockType::BatchOptimistic);
+    ASSERT_TRUE(rs);
+    // Rows 1-5 are the table's: each case cancels one of the three new rows after them, or one of
+    // the table's, which stays.
+    struct Case
+    {
+        int cancelled; // position among the rows, 1-based
+        QStringList shown; // FICHIER of the rows after the cancel
+        int written; // records the table has after the batch
+    };
+    const Case cases[] = {
+        { 6, list({ "10", "11", "12", "14", "15", "N2", "N3" }), 8 }, // the first new row
+        { 7, list({ "10", "11", "12", "14", "15", "N1", "N3" }), 8 }, // one between two others
+        { 8, list({ "10", "11", "12", "14", "15", "N1", "N2" }), 8 }, // the last one
+        { 2, list({ "10", "11", "12", "14", "15", "N1", "N2", "N3" }), 9 }, // a row of the table: kept
+    };
+    const QByteArray original = fixtures::readFile(tablePath());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cancelled);
+        fixtures::writeFile(tablePath(), original);
+        ASSERT_TRUE(rs->requery());
+        for (const char *code : { "N1", "N2", "N3" }) {
+            ASSERT_TRUE(rs->addNew());
+            ASSERT_TRUE(rs->setValue(QStringLiteral("FICHIER"), Value(code)));
+            ASSERT_TRUE(rs->update());
+        }
+        rs->setAbsolutePosition(c.cancelled);
+        rs->cancelUpdate();
+        EXPECT_EQ(codes(*rs), c.shown);
+        ASSERT_TRUE(rs->updateBatch());
+        EXPECT_EQ(codes(*rs), c.shown);
+        auto table = dbase::Table::open(tablePath());
+        ASSERT_TRUE(table);
+        ASSERT_EQ((*table)->recordCount(), c.written);
+        QStringList appended;
+        for (int r = 6; r < c.written; ++r)
+            appended << (*table)->value(r, 2).toString();
+        EXPECT_EQ(appended, c.shown.mid(5));
+    }
+}
+
 TEST_F(Recordsets, RequeryShowsWhatAnotherProgramWrote)
 {
     auto rs = open("SELECT FICHIER, CODEGRO FROM PRIXLIST");
@@ -374,13 +433,16 @@ TEST_F(Recordsets, NewRowsAreAppendedWithCountsAndEndMarkerInStep)
 
 namespace {
 
-// Another process holding a table under an exclusive lock until it is stopped.
+// Another process holding a table under an exclusive lock until it is stopped, or for a time.
 class LockHolder
 {
 public:
-    explicit LockHolder(const QString &path)
+    explicit LockHolder(const QString &path, int milliseconds = -1)
     {
-        m_process.start(QStringLiteral(LOCKHOLDER_PATH), { path });
+        QStringList arguments = { path };
+        if (milliseconds >= 0)
+            arguments << QString::number(milliseconds);
+        m_process.start(QStringLiteral(LOCKHOLDER_PATH), arguments);
         m_locked = m_process.waitForReadyRead(10000) && m_process.readLine().trimmed() == "locked";
     }
     ~LockHolder() { release(); }
@@ -398,10 +460,27 @@ private:
     bool m_locked = false;
 };
 
+// The layer's lock wait for the time of a test.
+class LockTimeout
+{
+public:
+    explicit LockTimeout(std::chrono::milliseconds timeout)
+        : m_before(dbase::lockTimeout())
+    {
+        dbase::setLockTimeout(timeout);
+    }
+    ~LockTimeout() { dbase::setLockTimeout(m_before); }
+
+private:
+    std::chrono::milliseconds m_before;
+};
+
 } // namespace
 
 TEST_F(Recordsets, ATableAnotherProcessHoldsFailsWithLockedAndIsLeftAlone)
 {
+    // Held longer than the layer waits: every access gives up with Locked.
+    const LockTimeout wait(std::chrono::milliseconds(200));
     auto rs = open();
     ASSERT_TRUE(rs);
     const QByteArray before = fixtures::readFile(tablePath());
@@ -417,7 +496,7 @@ TEST_F(Recordsets, ATableAnotherProcessHoldsFailsWithLockedAndIsLeftAlone)
         EXPECT_EQ(copied.error().code, Error::Code::Locked);
         EXPECT_TRUE(m_connection->tablePath(QStringLiteral("COPY")).isEmpty());
 
-        // A write waits for no one and writes nothing; the edit stays pending.
+        // A write that gives up writes nothing; the edit stays pending.
         ASSERT_TRUE(rs->setValue(QStringLiteral("CODEGRO"), Value("XX")));
         const auto written = rs->update();
         ASSERT_FALSE(written);
@@ -451,5 +530,74 @@ TEST_F(Recordsets, NoLockIsHeldBetweenReadsAndWrites)
     {
         LockHolder holder(tablePath());
         EXPECT_TRUE(holder.locked());
+    }
+}
+
+TEST_F(Recordsets, ALockHeldBrieflyByAnotherProcessIsWaitedFor)
+{
+    const LockTimeout wait(std::chrono::seconds(20));
+    auto rs = open();
+    ASSERT_TRUE(rs);
+    {
+        LockHolder holder(tablePath(), 300);
+        ASSERT_TRUE(holder.locked());
+        ASSERT_TRUE(rs->setValue(QStringLiteral("CODEGRO"), Value("WW")));
+        const auto written = rs->update();
+        ASSERT_TRUE(written) << written.error().message.toStdString();
+    }
+    EXPECT_EQ(onDisk(5, "CODEGRO"), Value("WW"));
+    {
+        LockHolder holder(tablePath(), 300);
+        ASSERT_TRUE(holder.locked());
+        EXPECT_TRUE(rs->requery());
+    }
+}
+
+TEST(SharedWrites, TwoProcessesWritingOneTableAtOnceLoseNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("SHARED.DBF"));
+    const int rows = 2000;
+    const int appends = 200;
+    std::vector<std::vector<Value>> values;
+    for (int row = 0; row < rows; ++row)
+        values.push_back({ Value(QStringLiteral("R%1").arg(row)), Value() });
+    testsupport::writeTable(
+        path, { { QStringLiteral("FICHIER"), 'C', 12, 0 }, { QStringLiteral("QTY"), 'C', 12, 0 } }, values);
+    // A updates the even rows, B the odd ones, and each appends rows of its own, while this
+    // process reads the table again and again.
+    QProcess writers[2];
+    const char *tags[2] = { "A", "B" };
+    for (int w = 0; w < 2; ++w) {
+        writers[w].setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        writers[w].start(QStringLiteral(TABLEWRITER_PATH),
+            { dir.path(), QStringLiteral("SHARED"), QString::fromLatin1(tags[w]), QString::number(w),
+                QStringLiteral("2"), QString::number(appends) });
+    }
+    for (int read = 0; read < 200; ++read) {
+        const auto table = dbase::Table::open(path);
+        ASSERT_TRUE(table) << table.error().message.toStdString();
+    }
+    for (QProcess &writer : writers) {
+        ASSERT_TRUE(writer.waitForFinished(120000));
+        EXPECT_EQ(writer.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(writer.exitCode(), 0);
+    }
+    const auto table = dbase::Table::open(path);
+    ASSERT_TRUE(table) << table.error().message.toStdString();
+    ASSERT_EQ((*table)->recordCount(), rows + 2 * appends);
+    for (int row = 0; row < rows; ++row) {
+        EXPECT_EQ((*table)->value(row, 0), Value(QStringLiteral("R%1").arg(row)));
+        EXPECT_EQ((*table)->value(row, 1),
+            Value(QStringLiteral("%1%2").arg(QLatin1String(tags[row % 2])).arg(row)));
+    }
+    std::set<QString> added;
+    for (int row = rows; row < rows + 2 * appends; ++row)
+        added.insert((*table)->value(row, 0).toString());
+    EXPECT_EQ(int(added.size()), 2 * appends);
+    for (int n = 0; n < appends; ++n) {
+        EXPECT_EQ(added.count(QStringLiteral("A-%1").arg(n)), 1u) << n;
+        EXPECT_EQ(added.count(QStringLiteral("B-%1").arg(n)), 1u) << n;
     }
 }

@@ -341,6 +341,24 @@ TEST_F(Statements, NormalConversionAddsCatnoAndKeepsEveryRow)
     EXPECT_EQ(bytes.back(), '\x1A');
 }
 
+TEST_F(Statements, AddColumnToATableWithMemoTextsNeverWaitsForItsOwnLock)
+{
+    const std::vector<FieldInfo> fields
+        = { { QStringLiteral("NOM"), 'C', 6, 0 }, { QStringLiteral("TEXTE"), 'M', 10, 0 } };
+    testsupport::writeTable(path(QStringLiteral("NOTES.DBF")), fields,
+        { { Value("a"), Value("premier texte") }, { Value("b"), Value() }, { Value("c"), Value("fin") } });
+    run(QStringLiteral("ALTER TABLE NOTES ADD COLUMN CODE TEXT(4)"));
+    auto rs = open(QStringLiteral("NOTES"));
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->fieldNames(), list({ "NOM", "TEXTE", "CODE" }));
+    EXPECT_EQ(column(*rs, "TEXTE"), list({ "premier texte", "-", "fin" }));
+    EXPECT_EQ(column(*rs, "CODE"), list({ "-", "-", "-" }));
+    // The table is free again afterwards: a write goes in.
+    rs->moveFirst();
+    ASSERT_TRUE(rs->setValue(QStringLiteral("CODE"), Value("X1")));
+    ASSERT_TRUE(rs->update());
+}
+
 TEST_F(Statements, CreateTableMakesTheWorkTablesAndRefusesAnExistingOne)
 {
     run(QStringLiteral("CREATE TABLE ATEFFACE (ORI TEXT(15))"));

@@ -3,6 +3,8 @@
 #include "fixtures.h"
 #include "printers.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,8 @@
 #include <cstdlib>
 #include <optional>
 #include <random>
+
+#include <sys/stat.h>
 
 using dbase::FieldInfo;
 using dbase::Value;
@@ -66,6 +70,29 @@ TEST(FieldValues, BlankReadsAsNullAndEachTypeDecodes)
         SCOPED_TRACE(c.bytes);
         const FieldInfo field { QStringLiteral("F"), c.type, c.length, c.decimals };
         EXPECT_EQ(dbase::decodeField(field, c.bytes), c.expected);
+    }
+}
+
+TEST(FieldValues, DatesReadAsQDateReadsThem)
+{
+    // Every day of four centuries around the store's dates, and the month ends and leap days of
+    // every year, against QDate's own reading; what QDate refuses reads as Null.
+    const FieldInfo field { QStringLiteral("D"), 'D', 8, 0 };
+    auto check = [&field](int year, int month, int day) {
+        const QByteArray stored = QByteArray::number(year).rightJustified(4, '0')
+            + QByteArray::number(month).rightJustified(2, '0')
+            + QByteArray::number(day).rightJustified(2, '0');
+        const QDate date(year, month, day);
+        ASSERT_EQ(dbase::decodeField(field, stored.constData()), date.isValid() ? Value(date) : Value())
+            << stored.constData();
+    };
+    for (QDate date(1800, 1, 1); date.year() < 2200; date = date.addDays(1))
+        check(date.year(), date.month(), date.day());
+    for (int year = 0; year <= 9999; ++year) {
+        for (int month : { 0, 1, 2, 12, 13 }) {
+            for (int day : { 0, 1, 28, 29, 30, 31, 32 })
+                check(year, month, day);
+        }
     }
 }
 
@@ -229,7 +256,7 @@ TEST_F(TableFiles, BadFilesGiveErrorsNotCrashes)
     const Case cases[] = {
         { "empty file", QByteArray(), {}, Error::Code::Corrupt },
         { "header cut short", good.left(20), {}, Error::Code::Corrupt },
-        { "unknown version byte", patched(0, "\x30"), {}, Error::Code::Unsupported },
+        { "unknown version byte", patched(0, "\xFF"), {}, Error::Code::Unsupported },
         { "record count larger than the file", patched(4, QByteArray("\x07\x00\x00\x00", 4)), {},
             Error::Code::Corrupt },
         { "huge record count", patched(4, "\xFF\xFF\xFF\xFF"), {}, Error::Code::Corrupt },
@@ -239,7 +266,6 @@ TEST_F(TableFiles, BadFilesGiveErrorsNotCrashes)
         { "record length shorter than the fields", patched(10, QByteArray("\x05\x00", 2)), {},
             Error::Code::Corrupt },
         { "unknown field type", patched(32 + 11, "B"), {}, Error::Code::Unsupported },
-        { "text in a numeric field", patched(headerLength + 1 + 38, "1x"), {}, Error::Code::Corrupt },
         { "memo block outside the memo file", fixtures::tableBytes(memoFields, { { "9" } }, 0x8B), memo4,
             Error::Code::Corrupt },
         { "memo longer than the memo file", fixtures::tableBytes(memoFields, { { "1" } }, 0x8B), memo4,
@@ -255,9 +281,142 @@ TEST_F(TableFiles, BadFilesGiveErrorsNotCrashes)
         ASSERT_FALSE(table);
         EXPECT_EQ(table.error().code, c.code) << table.error().message.toStdString();
     }
+    // An unknown field type is named by its letter.
+    const auto unknownType = dbase::Table::parse(patched(32 + 11, "B"), {}, QStringLiteral("T.DBF"));
+    ASSERT_FALSE(unknownType);
+    EXPECT_TRUE(unknownType.error().message.contains(QLatin1String("type 'B'")))
+        << unknownType.error().message.toStdString();
     // Every prefix of a good file: an error or a table, never a read past the end.
     for (int length = 0; length < good.size(); ++length)
         (void)dbase::Table::parse(good.left(length), {});
+}
+
+TEST_F(TableFiles, OnlyTheHeaderAndTheCountedRecordsAreRead)
+{
+    const QByteArray good = fixtures::priceListBytes();
+    struct Case
+    {
+        const char *why;
+        QByteArray bytes;
+        qint64 extendTo; // sparse growth past the records, -1 for none
+        bool opens;
+    };
+    QByteArray sevenCounted = good;
+    sevenCounted[4] = 7;
+    const Case cases[] = {
+        { "as written", good, -1, true },
+        { "a gigabyte past the records, as another program might leave it", good, qint64(1) << 30, true },
+        { "a record counted that the file does not hold", sevenCounted, -1, false },
+        { "the last record cut short", good.left(good.size() - 10), -1, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        fixtures::writeFile(path("P.DBF"), c.bytes);
+        if (c.extendTo >= 0) {
+            ASSERT_TRUE(QFile::resize(path("P.DBF"), c.extendTo));
+        }
+        const auto table = dbase::Table::open(path("P.DBF"));
+        ASSERT_EQ(bool(table), c.opens);
+        if (table) {
+            EXPECT_EQ((*table)->recordCount(), 6);
+            EXPECT_EQ((*table)->value(5, 2), Value("15"));
+        } else {
+            EXPECT_EQ(table.error().code, Error::Code::Corrupt);
+            EXPECT_TRUE(table.error().message.contains(QLatin1String("shorter")))
+                << table.error().message.toStdString();
+        }
+    }
+}
+
+TEST_F(TableFiles, AFifoOrFolderNamedAsTableOrMemoIsRefusedWithoutWaiting)
+{
+    // Nobody writes into the FIFOs: an open that waited for a writer would never return.
+    const std::vector<fixtures::Field> memoFields = { { "NOM", 'C', 4 }, { "TEXTE", 'M', 10 } };
+    fixtures::writeFile(path("MEMO.DBF"), fixtures::tableBytes(memoFields, { { "a", "" } }, 0x8B));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("MEMO.DBT")).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("PIPE.DBF")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("DIR.DBF")));
+    for (const char *name : { "MEMO.DBF", "PIPE.DBF", "DIR.DBF" }) {
+        SCOPED_TRACE(name);
+        const auto table = dbase::Table::open(path(name));
+        ASSERT_FALSE(table);
+        EXPECT_EQ(table.error().code, Error::Code::Invalid) << table.error().message.toStdString();
+    }
+    // Appending a memo text refuses the FIFO as well, and leaves the table as it was.
+    const QByteArray before = fixtures::readFile(path("MEMO.DBF"));
+    ASSERT_TRUE(QFile::remove(path("MEMO.DBT")));
+    fixtures::writeFile(path("MEMO.DBT"), QByteArray(512, '\0'));
+    auto table = dbase::Table::open(path("MEMO.DBF"));
+    ASSERT_TRUE(table) << table.error().message.toStdString();
+    ASSERT_TRUE(QFile::remove(path("MEMO.DBT")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("MEMO.DBT")).constData(), 0600), 0);
+    EXPECT_FALSE((*table)->appendRecord({ Value("b"), Value("texte") }));
+    EXPECT_EQ(fixtures::readFile(path("MEMO.DBF")), before);
+}
+
+TEST_F(TableFiles, EveryVersionByteTheOtherToolsWriteIsRead)
+{
+    struct Case
+    {
+        unsigned char version;
+        bool read;
+    };
+    const Case cases[] = {
+        { 0x03, true },
+        { 0x04, true },
+        { 0x05, true },
+        { 0x07, true }, // dBASE III to 7, no memo
+        { 0x83, true },
+        { 0x84, true },
+        { 0x85, true },
+        { 0x87, true }, // the same with a memo file
+        { 0x8B, true },
+        { 0xCB, true }, // dBASE IV with memo, and its SQL table
+        { 0x30, true },
+        { 0xF5, true }, // FoxPro forms, which other tools write when asked
+        { 0x00, false },
+        { 0x02, false },
+        { 0xFF, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.version));
+        const auto table = dbase::Table::parse(
+            fixtures::tableBytes(fixtures::priceListFields(), fixtures::priceListRows(), c.version), {});
+        ASSERT_EQ(bool(table), c.read);
+        if (table) {
+            EXPECT_EQ((*table)->value(2, 1), Value(QStringLiteral("\u00C9crous")));
+        } else {
+            EXPECT_EQ(table.error().code, Error::Code::Unsupported);
+        }
+    }
+}
+
+TEST_F(TableFiles, AnUnreadableNumberOrDateReadsAsNullAndIsKeptOnDisk)
+{
+    // Field 3 DATEEFF, field 7 PCT1. The record stays writable; its bytes stay as they were.
+    struct Case
+    {
+        int field;
+        const char *stored;
+    };
+    const Case cases[] = {
+        { 7, "  1x  " }, { 7, "1.2.3 " }, { 7, "  -   " }, // not numbers
+        { 3, "20241301" }, { 3, "20240230" }, { 3, "2024-1-1" }, // not dates
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        auto rows = fixtures::priceListRows();
+        rows[0][size_t(c.field)] = c.stored;
+        fixtures::writeFile(path("P.DBF"), fixtures::tableBytes(fixtures::priceListFields(), rows));
+        auto table = dbase::Table::open(path("P.DBF"));
+        ASSERT_TRUE(table) << table.error().message.toStdString();
+        EXPECT_EQ((*table)->value(0, c.field), Value());
+        EXPECT_EQ((*table)->value(0, 1), Value("Zinc"));
+        ASSERT_TRUE((*table)->writeFields(0, { { 4, Value("ZZ") } }));
+        const auto reread = dbase::Table::open(path("P.DBF"));
+        ASSERT_TRUE(reread);
+        EXPECT_EQ((*reread)->rawField(0, c.field), QByteArrayView(c.stored));
+    }
 }
 
 TEST_F(TableFiles, NumberInDeletedRecordIsNotChecked)
@@ -322,6 +481,60 @@ TEST_F(TableFiles, RefusesToOverwriteAFieldAnotherProgramChanged)
     const auto reread = dbase::Table::open(path("P.DBF"));
     EXPECT_EQ((*reread)->value(0, 4), Value("ZZ"));
     EXPECT_EQ((*reread)->value(0, 1), Value("Other field"));
+}
+
+TEST_F(TableFiles, NewAndAppendedRecordsAreEncodedAlikeAndMemoNumbersFitTheirField)
+{
+    // The same row written into a new table and appended to an existing one gives the same bytes.
+    const std::vector<FieldInfo> fields = { { QStringLiteral("NOM"), 'C', 6, 0 },
+        { QStringLiteral("PRIX"), 'N', 8, 2 }, { QStringLiteral("QUAND"), 'D', 8, 0 },
+        { QStringLiteral("OK"), 'L', 1, 0 }, { QStringLiteral("TEXTE"), 'M', 10, 0 } };
+    const std::vector<Value> row = { Value(QStringLiteral("\u00C9crou")), Value(12.5),
+        Value(QDate(2024, 2, 29)), Value(true), Value("note") };
+    auto built = dbase::TableBuilder::create(fields);
+    ASSERT_TRUE(built);
+    ASSERT_TRUE(built->addRow(row));
+    ASSERT_TRUE(built->save(path("NEW.DBF"), false));
+    auto empty = dbase::TableBuilder::create(fields);
+    ASSERT_TRUE(empty);
+    ASSERT_TRUE(empty->save(path("APP.DBF"), false));
+    auto appendTo = dbase::Table::open(path("APP.DBF"));
+    ASSERT_TRUE(appendTo);
+    ASSERT_TRUE((*appendTo)->appendRecord(row));
+    const auto fresh = dbase::Table::open(path("NEW.DBF"));
+    const auto appended = dbase::Table::open(path("APP.DBF"));
+    ASSERT_TRUE(fresh && appended);
+    EXPECT_EQ(QByteArrayView((*fresh)->recordBytes(0), (*fresh)->recordLength()),
+        QByteArrayView((*appended)->recordBytes(0), (*appended)->recordLength()));
+
+    // Memo fields of other widths, as other tools make them: 4 bytes hold the block in binary;
+    // a block number wider than its field is refused and the record is not written.
+    struct Case
+    {
+        int width;
+        quint32 nextFree;
+        bool written;
+    };
+    const Case cases[] = { { 10, 1, true }, { 4, 1, true }, { 2, 99, true }, { 2, 100, false } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " wide, block " << c.nextFree);
+        fixtures::writeFile(
+            path("M.DBF"), fixtures::tableBytes({ { "NOM", 'C', 4 }, { "TEXTE", 'M', c.width } }, {}, 0x8B));
+        QByteArray memo(512, '\0');
+        memo[0] = char(c.nextFree & 0xFF);
+        memo[20] = 0x00;
+        memo[21] = 0x02;
+        fixtures::writeFile(path("M.DBT"), memo);
+        auto table = dbase::Table::open(path("M.DBF"));
+        ASSERT_TRUE(table) << table.error().message.toStdString();
+        ASSERT_EQ(bool((*table)->appendRecord({ Value("a"), Value("memo text") })), c.written);
+        const auto reread = dbase::Table::open(path("M.DBF"));
+        ASSERT_TRUE(reread) << reread.error().message.toStdString();
+        ASSERT_EQ((*reread)->recordCount(), c.written ? 1 : 0);
+        if (c.written) {
+            EXPECT_EQ((*reread)->value(0, 1), Value("memo text"));
+        }
+    }
 }
 
 TEST_F(TableFiles, MemoWrittenIsReadBack)

@@ -6,6 +6,8 @@
 #   Xb4Memo.DBF + XB4MEMO.DBT   dBASE IV with memo (version byte 0x8B, memo blocks starting
 #                               FF FF 08 00 and a length); the memo's name differs in case
 #                               from the table's, as on a store's disk copied from DOS.
+#   XB84MEMO.DBF + XB84MEMO.DBT dBASE IV memo blocks under version byte 0x84 (XBase's
+#                               version 4 with a memo).
 # Both hold the same rows: every field type, a row of Nulls, a deleted row, a memo longer
 # than one block, and text in Windows-1252.
 #   perl make_xbase_fixtures.pl [directory]
@@ -59,3 +61,4 @@ sub write_table {
 
 write_table('xb3memo', 3,    'Xb3Memo.dbf', 'Xb3Memo.dbt');
 write_table('xb4memo', 0x8B, 'Xb4Memo.DBF', 'XB4MEMO.DBT');
+write_table('xb84memo', 4, 'XB84MEMO.DBF', 'XB84MEMO.DBT');
