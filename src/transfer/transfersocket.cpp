@@ -1,0 +1,172 @@
+#include "transfer/transfersocket.h"
+
+#include "platform/wait.h"
+#include "transfer/logging.h"
+#include "transfer/receiver.h"
+
+#include <QTcpSocket>
+
+namespace transfer {
+
+namespace {
+
+// Reads are handed over in pieces of at most this size; a file's bytes go from here to the disk.
+constexpr qsizetype readChunk = 1 << 20;
+// A reply is read when nothing more arrived for this long.
+constexpr int defaultSettleMs = 40;
+
+} // namespace
+
+TransferSocket::TransferSocket(Receiver &receiver, QObject *parent)
+    : QObject(parent)
+    , m_receiver(receiver)
+    , m_socket(new QTcpSocket(this))
+{
+    m_socket->setObjectName(QStringLiteral("wsckEnvoi"));
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(defaultSettleMs);
+    connect(&m_settle, &QTimer::timeout, this, [this]() { m_receiver.endOfBurst(); });
+    connect(m_socket, &QTcpSocket::readyRead, this, &TransferSocket::readAvailable);
+    connect(m_socket, &QTcpSocket::disconnected, this, &TransferSocket::onDisconnected);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &TransferSocket::onError);
+    connect(m_socket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+        if (state == QAbstractSocket::UnconnectedState)
+            emit closed();
+    });
+}
+
+TransferSocket::~TransferSocket()
+{
+    m_closing = true;
+    m_receiver.stopConversation();
+    m_socket->abort();
+}
+
+void TransferSocket::connectTo(const QString &host, quint16 port)
+{
+    m_closing = true;
+    m_socket->abort();
+    m_closing = false;
+    m_settle.stop();
+    m_receiver.startConversation();
+    m_socket->connectToHost(host, port);
+}
+
+bool TransferSocket::send(const QByteArray &message)
+{
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return false;
+    qCDebug(lcTransfer) << "sent" << message.left(16);
+    return m_socket->write(message) == message.size();
+}
+
+void TransferSocket::close()
+{
+    m_settle.stop();
+    m_receiver.stopConversation();
+    if (m_socket->state() == QAbstractSocket::UnconnectedState)
+        return;
+    m_closing = true;
+    m_socket->disconnectFromHost();
+}
+
+void TransferSocket::waitClosed(int graceMs)
+{
+    if (isClosed())
+        return;
+    platform::SignalWait wait;
+    wait.on(this, &TransferSocket::closed);
+    if (isClosed())
+        return;
+    if (wait.exec(graceMs) == platform::SignalWait::Outcome::TimedOut) {
+        qCWarning(lcTransfer) << "the connection did not close in time; cut";
+        m_socket->abort();
+    }
+}
+
+bool TransferSocket::isClosed() const
+{
+    return m_socket->state() == QAbstractSocket::UnconnectedState;
+}
+
+bool TransferSocket::isConnected() const
+{
+    return m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+QAbstractSocket::SocketState TransferSocket::state() const
+{
+    return m_socket->state();
+}
+
+int TransferSocket::errorNumber(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return 10061;
+    case QAbstractSocket::RemoteHostClosedError:
+        return 10054;
+    case QAbstractSocket::HostNotFoundError:
+        return 11001;
+    case QAbstractSocket::SocketTimeoutError:
+        return 10060;
+    case QAbstractSocket::SocketAccessError:
+        return 10013;
+    case QAbstractSocket::SocketResourceError:
+        return 10055;
+    case QAbstractSocket::DatagramTooLargeError:
+        return 10040;
+    case QAbstractSocket::NetworkError:
+        return 10050;
+    case QAbstractSocket::AddressInUseError:
+        return 10048;
+    case QAbstractSocket::SocketAddressNotAvailableError:
+        return 10049;
+    case QAbstractSocket::UnsupportedSocketOperationError:
+        return 10045;
+    default:
+        return 10000 + int(error) + 1;
+    }
+}
+
+void TransferSocket::readAvailable()
+{
+    // Only bytes of an open connection are read; the state check also keeps a closed
+    // conversation from reading what was left in the buffer.
+    while (m_socket->bytesAvailable() > 0 && m_socket->state() == QAbstractSocket::ConnectedState) {
+        if (m_buffer.size() < readChunk)
+            m_buffer.resize(readChunk);
+        const qint64 read = m_socket->read(m_buffer.data(), readChunk);
+        if (read <= 0)
+            break;
+        m_receiver.wsckEnvoi_DataArrival(QByteArrayView(m_buffer.constData(), qsizetype(read)));
+    }
+    if (m_receiver.hasPendingReply())
+        m_settle.start();
+    else
+        m_settle.stop();
+}
+
+void TransferSocket::onDisconnected()
+{
+    m_settle.stop();
+    if (m_closing) {
+        m_closing = false;
+        return;
+    }
+    // What arrived before the close is read first.
+    while (m_socket->bytesAvailable() > 0) {
+        const QByteArray rest = m_socket->readAll();
+        m_receiver.wsckEnvoi_DataArrival(rest);
+    }
+    m_receiver.wsckEnvoi_Close();
+}
+
+void TransferSocket::onError(QAbstractSocket::SocketError error)
+{
+    if (m_closing)
+        return;
+    m_receiver.wsckEnvoi_Error(errorNumber(error), m_socket->errorString());
+}
+
+} // namespace transfer
