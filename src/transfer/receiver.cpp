@@ -23,6 +23,17 @@ QString temporaryPath(const QString &nativeTarget)
     return nativeTarget + QStringLiteral(".part");
 }
 
+bool startsLikeAReply(QByteArrayView bytes)
+{
+    static constexpr Reply replies[] = { Reply::Bati1, Reply::Bati2, Reply::Bati3, Reply::Versi, Reply::Qdinf,
+        Reply::Liste, Reply::Catax, Reply::Dexal, Reply::Velmo, Reply::Updat, Reply::Error };
+    for (const Reply reply : replies) {
+        if (tokenText(reply).startsWith(bytes))
+            return true;
+    }
+    return QByteArrayView(openingWord).startsWith(bytes);
+}
+
 } // namespace
 
 QString Receiver::errorDescription(int number)
@@ -110,6 +121,10 @@ void Receiver::consume(QByteArrayView bytes)
 void Receiver::endOfBurst()
 {
     if (m_pending.isEmpty() || m_phase == Phase::Closed)
+        return;
+    // The start of a token (or of the opening's word) cannot be anything else: wait for its rest
+    // however long it takes.
+    if (m_pending.size() < tokenLength && startsLikeAReply(m_pending))
         return;
     const QByteArray message = std::exchange(m_pending, QByteArray());
     if (m_phase == Phase::AwaitingOpening)

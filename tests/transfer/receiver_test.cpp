@@ -121,16 +121,20 @@ TEST_F(ReceiverTest, AHeaderInTwoReadsIsJoined)
     {
         const char *first;
         const char *second;
+        bool pauseBetween; // the first read's burst ended before the second came
     };
     const Case cases[] = {
-        { "LIS", "TE6" }, // inside the token
-        { "LISTE1", "2" }, // inside the size: 12, not 1
-        { "LISTE", "12" },
+        { "LIS", "TE6", false }, // inside the token
+        { "LIS", "TE6", true }, // the start of a token waits for its rest however long it takes
+        { "LISTE1", "2", false }, // inside the size: 12, not 1
+        { "LISTE", "12", false },
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.first);
+        SCOPED_TRACE(testing::Message() << c.first << '|' << c.second << c.pauseBetween);
         output.sent.clear();
         receiver.wsckEnvoi_DataArrival(QByteArrayView(c.first));
+        if (c.pauseBetween)
+            receiver.endOfBurst();
         receiver.wsckEnvoi_DataArrival(QByteArrayView(c.second));
         EXPECT_TRUE(output.sent.isEmpty());
         receiver.endOfBurst();
