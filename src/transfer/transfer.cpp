@@ -219,7 +219,7 @@ void Transfer::cmdOK_Click()
 
 void Transfer::Deconnecte(bool blnSansRapport)
 {
-    const TransferEnvironment &environment = m_receiver.environment();
+    const TransferEnvironment environment = m_host.environment();
     m_host.setBusyCursor(true);
     m_model.setLblIDTransfert(environment.str(67));
     m_socket->close();
