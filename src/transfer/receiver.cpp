@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <system_error>
 
@@ -116,6 +118,23 @@ void Receiver::consume(QByteArrayView bytes)
             }
         }
     }
+}
+
+Receiver::Hold Receiver::pendingHold() const
+{
+    if (m_pending.isEmpty() || m_phase == Phase::Closed)
+        return Hold::None;
+    if (m_pending.size() < tokenLength)
+        return startsLikeAReply(m_pending) ? Hold::UntilMore : Hold::Short;
+    const std::optional<Reply> reply = replyToken(m_pending);
+    if (m_phase == Phase::Conversation && reply && isHeader(*reply)) {
+        const QByteArrayView rest = QByteArrayView(m_pending).sliced(tokenLength);
+        const bool hasDigit
+            = std::any_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!hasDigit)
+            return Hold::Long;
+    }
+    return Hold::Short;
 }
 
 void Receiver::endOfBurst()

@@ -75,8 +75,11 @@ public:
 
     // wsckEnvoi_DataArrival, with the bytes of one read.
     void wsckEnvoi_DataArrival(QByteArrayView bytes);
-    // True while bytes wait for the end of the burst.
-    bool hasPendingReply() const { return !m_pending.isEmpty(); }
+    // How long held bytes wait for more before endOfBurst() acts on them: not at all (nothing
+    // held), a short while (a reply that looks whole), longer (a header token with no size yet), or
+    // until more bytes come (the start of a token).
+    enum class Hold { None, Short, Long, UntilMore };
+    Hold pendingHold() const;
     // The read burst ended: act on the held message.
     void endOfBurst();
 

@@ -12,8 +12,11 @@ namespace {
 
 // Reads are handed over in pieces of at most this size; a file's bytes go from here to the disk.
 constexpr qsizetype readChunk = 1 << 20;
-// A reply is read when nothing more arrived for this long.
-constexpr int defaultSettleMs = 40;
+// A reply is read when nothing more arrived for this long: a server writes a reply in one piece, so
+// the wait only has to cover two writes of one reply coming apart on the way.
+constexpr int shortSettleMs = 20;
+// A header token whose size has not come yet waits longer before its size is read as 0.
+constexpr int longSettleMs = 1000;
 
 } // namespace
 
@@ -21,10 +24,11 @@ TransferSocket::TransferSocket(Receiver &receiver, QObject *parent)
     : QObject(parent)
     , m_receiver(receiver)
     , m_socket(new QTcpSocket(this))
+    , m_shortSettleMs(shortSettleMs)
+    , m_longSettleMs(longSettleMs)
 {
     m_socket->setObjectName(QStringLiteral("wsckEnvoi"));
     m_settle.setSingleShot(true);
-    m_settle.setInterval(defaultSettleMs);
     connect(&m_settle, &QTimer::timeout, this, [this]() { m_receiver.endOfBurst(); });
     connect(m_socket, &QTcpSocket::readyRead, this, &TransferSocket::readAvailable);
     connect(m_socket, &QTcpSocket::disconnected, this, &TransferSocket::onDisconnected);
@@ -141,10 +145,18 @@ void TransferSocket::readAvailable()
             break;
         m_receiver.wsckEnvoi_DataArrival(QByteArrayView(m_buffer.constData(), qsizetype(read)));
     }
-    if (m_receiver.hasPendingReply())
-        m_settle.start();
-    else
+    switch (m_receiver.pendingHold()) {
+    case Receiver::Hold::None:
+    case Receiver::Hold::UntilMore:
         m_settle.stop();
+        break;
+    case Receiver::Hold::Short:
+        m_settle.start(m_shortSettleMs);
+        break;
+    case Receiver::Hold::Long:
+        m_settle.start(m_longSettleMs);
+        break;
+    }
 }
 
 void TransferSocket::onDisconnected()

@@ -38,9 +38,13 @@ public:
     bool isConnected() const;
     QAbstractSocket::SocketState state() const;
 
-    // How long a held reply waits for more bytes before it is read.
-    void setSettleInterval(int milliseconds) { m_settle.setInterval(milliseconds); }
-    int settleInterval() const { return m_settle.interval(); }
+    // How long a held reply waits for more bytes before it is read: one that looks whole, and a
+    // header whose size has not come yet.
+    void setSettleIntervals(int shortMs, int longMs)
+    {
+        m_shortSettleMs = shortMs;
+        m_longSettleMs = longMs;
+    }
 
     // The platform's number for a socket error (10061 refused, 10060 timed out, 11001 host not
     // found, 10054 reset by the peer, ...).
@@ -60,6 +64,8 @@ private:
     Receiver &m_receiver;
     QTcpSocket *m_socket = nullptr;
     QTimer m_settle;
+    int m_shortSettleMs;
+    int m_longSettleMs;
     QByteArray m_buffer;
     bool m_closing = false; // closed from this side: the server's close event is not raised
 };

@@ -146,6 +146,36 @@ TEST_F(ReceiverTest, AHeaderInTwoReadsIsJoined)
     }
 }
 
+TEST_F(ReceiverTest, HoldsWhatMayStillGrowForAsLongAsItMay)
+{
+    using Hold = transfer::Receiver::Hold;
+    struct Case
+    {
+        const char *bytes;
+        bool opened; // after the opening message
+        Hold hold;
+    };
+    const Case cases[] = {
+        { "HEL", false, Hold::UntilMore }, // the start of the opening
+        { "HELLO", false, Hold::Short }, // "HELLO3" may still follow
+        { "LIS", true, Hold::UntilMore }, // the start of a token
+        { "LISTE", true, Hold::Long }, // a header whose size has not come yet
+        { "LISTE  ", true, Hold::Long },
+        { "LISTE12", true, Hold::Short }, // its last digits may still come
+        { "VERSI1;2", true, Hold::Short },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bytes);
+        receiver.startConversation();
+        if (c.opened)
+            message("HELLO");
+        receiver.wsckEnvoi_DataArrival(QByteArrayView(c.bytes));
+        EXPECT_EQ(receiver.pendingHold(), c.hold);
+    }
+    receiver.startConversation();
+    EXPECT_EQ(receiver.pendingHold(), Hold::None);
+}
+
 TEST_F(ReceiverTest, AnnouncedBytesAreDataWhateverTheyBeginWith)
 {
     askForList();
