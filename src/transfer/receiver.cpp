@@ -203,7 +203,7 @@ void Receiver::onHeader(Reply header, const QByteArray &message)
         return;
     }
     auto file = std::make_unique<QFile>(temporaryPath(native));
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         qCWarning(lcTransfer) << "cannot open" << file->fileName() << file->errorString();
         runtimeError(errFileAccess, errorDescription(errFileAccess));
         return;

@@ -12,9 +12,10 @@ namespace {
 
 // Reads are handed over in pieces of at most this size; a file's bytes go from here to the disk.
 constexpr qsizetype readChunk = 1 << 20;
-// A reply is read when nothing more arrived for this long: a server writes a reply in one piece, so
-// the wait only has to cover two writes of one reply coming apart on the way.
-constexpr int shortSettleMs = 20;
+// A reply is read when nothing more arrived for this long. A server writes a reply in one piece, and
+// a token that came without its size waits longer (below), so this only covers a size cut by the
+// network between its digits.
+constexpr int shortSettleMs = 5;
 // A header token whose size has not come yet waits longer before its size is read as 0.
 constexpr int longSettleMs = 1000;
 

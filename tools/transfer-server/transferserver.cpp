@@ -17,7 +17,7 @@ namespace {
 
 constexpr qint64 sendChunk = 1 << 20;
 constexpr qint64 sendAhead = 4 << 20; // bytes queued in the socket before waiting for the network
-constexpr int requestSettleMs = 5; // a request is read when nothing more arrived for this long
+constexpr int requestSettleMs = 2; // a request is read when nothing more arrived for this long
 constexpr int splitHeaderPauseMs = 5;
 
 // The request's header token, its acknowledgement and its file in the served folder.
