@@ -41,10 +41,4 @@ void TransferModel::setCmdOKEnabled(bool enabled)
     emit cmdOKEnabledChanged(enabled);
 }
 
-void TransferModel::fail()
-{
-    blnEchec = true;
-    emit stepChanged();
-}
-
 } // namespace transfer

@@ -58,8 +58,6 @@ public:
     bool cmdOKEnabled() const { return m_cmdOKEnabled; }
     void setCmdOKEnabled(bool enabled);
 
-    // Sets blnEchec and tells whatever waits for the current step.
-    void fail();
     // Called by the receiver when something a waiting step looks at has changed (a file ended, a
     // version reply arrived, the connection ended).
     void notifyStepChanged() { emit stepChanged(); }

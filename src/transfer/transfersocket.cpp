@@ -72,7 +72,11 @@ void TransferSocket::close()
     if (m_socket->state() == QAbstractSocket::UnconnectedState)
         return;
     m_closing = true;
-    m_socket->disconnectFromHost();
+    // A connection still being made would only close once made: it is dropped instead.
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        m_socket->abort();
+    else
+        m_socket->disconnectFromHost();
 }
 
 void TransferSocket::waitClosed(int graceMs)
@@ -179,7 +183,13 @@ void TransferSocket::onError(QAbstractSocket::SocketError error)
 {
     if (m_closing)
         return;
-    m_receiver.wsckEnvoi_Error(errorNumber(error), m_socket->errorString());
+    int number = errorNumber(error);
+    // The socket layer reports a connection attempt that timed out as a network error; only its
+    // text tells it from the others.
+    if (error == QAbstractSocket::NetworkError
+        && m_socket->errorString().contains(QStringLiteral("timed out"), Qt::CaseInsensitive))
+        number = 10060;
+    m_receiver.wsckEnvoi_Error(number, m_socket->errorString());
 }
 
 } // namespace transfer
