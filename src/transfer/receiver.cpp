@@ -204,7 +204,7 @@ void Receiver::onHeader(Reply header, const QByteArray &message)
     }
     auto file = std::make_unique<QFile>(temporaryPath(native));
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        qCWarning(lcTransfer) << "cannot open" << file->fileName() << file->errorString();
+        qCWarning(lcTransfer) << "cannot open the file of" << tokenText(header) << file->errorString();
         runtimeError(errFileAccess, errorDescription(errFileAccess));
         return;
     }
@@ -236,7 +236,7 @@ void Receiver::onVersions(const QByteArray &message)
 
 void Receiver::onServerError()
 {
-    qCDebug(lcTransfer) << "the server refused" << m_model.strRequete;
+    qCDebug(lcTransfer) << "the server refused the request in progress";
     discardFile();
     m_lastFileEnd = FileEnd::Refused;
     m_model.blnEchec = true;
@@ -253,7 +253,7 @@ void Receiver::onData(QByteArrayView bytes)
         return;
     }
     if (m_file->write(bytes.constData(), bytes.size()) != bytes.size()) {
-        qCWarning(lcTransfer) << "cannot write" << m_file->fileName() << m_file->errorString();
+        qCWarning(lcTransfer) << "cannot write the file in progress:" << m_file->errorString();
         discardFile();
         runtimeError(errDeviceIo, errorDescription(errDeviceIo));
         return;
@@ -283,7 +283,7 @@ void Receiver::completeFile()
         std::filesystem::rename(std::filesystem::path(temporary.toStdString()),
             std::filesystem::path(m_targetNative.toStdString()), error);
         if (error) {
-            qCWarning(lcTransfer) << "cannot put" << m_target << "in place:" << error.message().c_str();
+            qCWarning(lcTransfer) << "cannot put the received file in place:" << error.message().c_str();
             whole = false;
         }
     }
@@ -326,7 +326,7 @@ void Receiver::completeFile()
 
 void Receiver::fileProblem(int number)
 {
-    qCWarning(lcTransfer) << "file problem" << number << "while" << m_model.strRequete;
+    qCWarning(lcTransfer) << "error" << number << "with the file in progress";
     discardFile();
     m_lastFileEnd = FileEnd::Unwritable;
     m_model.setProgress(100);

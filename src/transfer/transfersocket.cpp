@@ -61,7 +61,7 @@ bool TransferSocket::send(const QByteArray &message)
 {
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         return false;
-    qCDebug(lcTransfer) << "sent" << message.left(16);
+    qCDebug(lcTransfer) << "sent" << message.size() << "bytes"; // request words may be hidden
     return m_socket->write(message) == message.size();
 }
 
