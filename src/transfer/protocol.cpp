@@ -65,7 +65,8 @@ bool isHeader(Reply reply)
 
 bool openingStartsAtFile3(QByteArrayView opening)
 {
-    return opening == QByteArrayView("HELLO3");
+    const QByteArrayView word(openingWord);
+    return opening.startsWith(word) && opening.sliced(word.size()).trimmed() == QByteArrayView("3");
 }
 
 platform::Result<qint64> headerSize(QByteArrayView header)

@@ -38,8 +38,9 @@ QByteArray tokenText(Reply reply);
 // True for the replies that announce a file.
 bool isHeader(Reply reply);
 
-// The opening message: "HELLO", and "HELLO3" when the chain of initial files starts at file 3. The
-// first message of a conversation is the opening whatever it holds; only "HELLO3" starts at file 3.
+// The opening message: "HELLO", and "HELLO3" when the chain of initial files starts at file 3 (blanks
+// and line ends around the 3 do not count). The first message of a conversation is the opening
+// whatever it holds; anything else starts at file 1.
 inline constexpr char openingWord[] = "HELLO";
 bool openingStartsAtFile3(QByteArrayView opening);
 

@@ -34,6 +34,28 @@ TEST(Protocol, TellsRepliesByTheirFirstFiveBytes)
     }
 }
 
+TEST(Protocol, AnOpeningStartsTheChainAtFile3OnlyWhenItSaysSo)
+{
+    struct Case
+    {
+        const char *opening;
+        bool atFile3;
+    };
+    const Case cases[] = {
+        { "HELLO3", true },
+        { "HELLO3\r\n", true }, // a server that ends its lines
+        { "HELLO 3", true },
+        { "HELLO", false },
+        { "HELLO31", false },
+        { "WELCOME3", false }, // not the opening's word
+        { "", false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.opening);
+        EXPECT_EQ(transfer::openingStartsAtFile3(QByteArrayView(c.opening)), c.atFile3);
+    }
+}
+
 TEST(Protocol, ReadsAnnouncedSizesLenientlyAndRefusesOutOfRange)
 {
     struct Case
