@@ -77,7 +77,7 @@ TEST_F(DownloadTabTest, ShowsTheProgressAndTheLabels)
     }
     model.setLblTransfert(QStringLiteral("512 Bytes (%12)\r\n.50 k/s"));
     model.setLblIDTransfert(QStringLiteral("Parts of spring"));
-    EXPECT_EQ(child<QLabel>("lblTransfert")->text(), QStringLiteral("512 Bytes (%12)\r\n.50 k/s"));
+    EXPECT_EQ(child<QLabel>("lblTransfert")->text(), QStringLiteral("512 Bytes (%12)\n.50 k/s"));
     EXPECT_EQ(child<QLabel>("lblIDTransfert")->text(), QStringLiteral("Parts of spring"));
     EXPECT_TRUE(tab.choicesArea());
 }

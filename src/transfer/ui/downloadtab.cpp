@@ -53,12 +53,16 @@ DownloadTab::DownloadTab(Transfer &transfer, int giLang, QWidget *parent)
 
     connect(&m_model, &TransferModel::transferRunningChanged, this, &DownloadTab::showCaption);
     connect(&m_model, &TransferModel::progressChanged, this, &DownloadTab::showProgress);
-    connect(&m_model, &TransferModel::lblTransfertChanged, lblTransfert, &QLabel::setText);
+    // The label's two lines are parted by CR LF; a label breaks its lines at LF alone.
+    const auto showTransfert = [this](const QString &text) {
+        lblTransfert->setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    };
+    connect(&m_model, &TransferModel::lblTransfertChanged, this, showTransfert);
     connect(&m_model, &TransferModel::lblIDTransfertChanged, lblIDTransfert, &QLabel::setText);
     connect(&m_model, &TransferModel::cmdOKEnabledChanged, cmdOK, &QPushButton::setEnabled);
 
     lblIDTransfert->setText(m_model.lblIDTransfert());
-    lblTransfert->setText(m_model.lblTransfert());
+    showTransfert(m_model.lblTransfert());
     cmdOK->setEnabled(m_model.cmdOKEnabled());
     showProgress(m_model.progress());
     showCaption();
