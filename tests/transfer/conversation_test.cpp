@@ -349,6 +349,23 @@ TEST_F(Conversation, TheStopButtonInEachWait)
     }
 }
 
+TEST_F(Conversation, TheStopButtonWhileTheServerHasNotSpoken)
+{
+    // A server that takes the connection and never opens the conversation.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    host.giPort = silent.serverPort();
+    QObject::connect(&silent, &QTcpServer::newConnection, &transfer, [this]() {
+        prompter.expect(Prompter::Answer::Yes);
+        QTimer::singleShot(20, &transfer, [this]() { transfer.cmdOK_Click(); });
+    });
+    runTransfer();
+    EXPECT_TRUE(model.blnCancel);
+    EXPECT_TRUE(host.reports.isEmpty()); // a stop shows no report
+    EXPECT_TRUE(transfer.socket().isClosed());
+    EXPECT_EQ(prompter.texts(), QStringList { "Are you sure you want to abort the transfer?" });
+}
+
 TEST_F(Conversation, AnsweringNoToTheStopLeavesTheTransferGoing)
 {
     Fault fault = *Fault::parse(QStringLiteral("trickle:2000:5"));
