@@ -168,8 +168,14 @@ ClientRound clientRound(BenchHost &host, qint64 size, bool measureStall)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 512;
-    const int rounds = argc > 2 ? QByteArray(argv[2]).toInt() : 3;
+    // ./run bench passes its own arguments to every benchmark: only numbers are taken here.
+    const auto number = [&](int index, qint64 fallback) {
+        bool ok = false;
+        const qint64 value = index < argc ? QByteArray(argv[index]).toLongLong(&ok) : 0;
+        return ok && value > 0 ? value : fallback;
+    };
+    const qint64 megabytes = number(1, 512);
+    const int rounds = int(number(2, 3));
     const qint64 size = megabytes << 20;
     resources::loadCustomIndex();
     resources::loadCustomData();

@@ -143,12 +143,11 @@ void TransferSocket::readAvailable()
     // Only bytes of an open connection are read; the state check also keeps a closed
     // conversation from reading what was left in the buffer.
     while (m_socket->bytesAvailable() > 0 && m_socket->state() == QAbstractSocket::ConnectedState) {
-        if (m_buffer.size() < readChunk)
-            m_buffer.resize(readChunk);
-        const qint64 read = m_socket->read(m_buffer.data(), readChunk);
-        if (read <= 0)
+        // The socket's own buffer is handed over as it is, without a copy.
+        const QByteArray bytes = m_socket->read(readChunk);
+        if (bytes.isEmpty())
             break;
-        m_receiver.wsckEnvoi_DataArrival(QByteArrayView(m_buffer.constData(), qsizetype(read)));
+        m_receiver.wsckEnvoi_DataArrival(bytes);
     }
     switch (m_receiver.pendingHold()) {
     case Receiver::Hold::None:

@@ -66,7 +66,6 @@ private:
     QTimer m_settle;
     int m_shortSettleMs;
     int m_longSettleMs;
-    QByteArray m_buffer;
     bool m_closing = false; // closed from this side: the server's close event is not raised
 };
 
