@@ -1,5 +1,6 @@
 #include "transfer/ui/downloadtab.h"
 #include "transfer/ui/frmrapport.h"
+#include "transfer/ui/transferwindow.h"
 
 #include "printers.h"
 #include "transfer/transfer.h"
@@ -102,6 +103,35 @@ TEST(FrmRapport, ShowsTheReportModallyUntilOK)
     transfer::frmRapport::showReport(
         QStringLiteral("10:00:00> A list successful\r\n\r\n--- End of report ---"), nullptr);
     EXPECT_TRUE(checked);
+}
+
+TEST(TransferWindow, RestoresOnlyAMinimisedWindow)
+{
+    struct Case
+    {
+        Qt::WindowStates before;
+        Qt::WindowStates after;
+    };
+    const Case cases[] = {
+        { Qt::WindowMinimized, Qt::WindowNoState },
+        { Qt::WindowMinimized | Qt::WindowMaximized, Qt::WindowMaximized }, // back to maximised
+        { Qt::WindowMaximized, Qt::WindowMaximized }, // not minimised: left alone
+    };
+    for (const Case &c : cases) {
+        QWidget window;
+        window.setWindowState(c.before);
+        transfer::restoreIfMinimised(window);
+        EXPECT_EQ(window.windowState(), c.after);
+    }
+}
+
+TEST(TransferWindow, TheHourglassComesAndGoes)
+{
+    transfer::setBusyCursor(true);
+    ASSERT_TRUE(QApplication::overrideCursor());
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    transfer::setBusyCursor(false);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 } // namespace

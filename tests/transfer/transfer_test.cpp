@@ -150,6 +150,26 @@ TEST_F(TransferEnd, ARequestWithNoConnectionFailsAtOnce)
     EXPECT_FALSE(transfer.requestVersions(QStringLiteral("2004.3.2")).ok());
 }
 
+TEST(SocketErrors, CarryTheNumbersTheTransferAnswers)
+{
+    struct Case
+    {
+        QAbstractSocket::SocketError error;
+        int number;
+    };
+    const Case cases[] = {
+        { QAbstractSocket::ConnectionRefusedError, 10061 }, // string 59
+        { QAbstractSocket::SocketTimeoutError, 10060 }, // string 60
+        { QAbstractSocket::HostNotFoundError, 11001 }, // no box
+        { QAbstractSocket::RemoteHostClosedError, 10054 }, // nothing: the close event follows
+        { QAbstractSocket::NetworkError, 10050 }, // any other: "wsckError: "
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(transfer::TransferSocket::errorNumber(c.error), c.number);
+    }
+}
+
 TEST(FileRequests, SayWhatGoesOnTheWireAndWhatRuns)
 {
     transfertest::loadHiddenStrings();
