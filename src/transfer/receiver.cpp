@@ -127,13 +127,15 @@ Receiver::Hold Receiver::pendingHold() const
     if (m_pending.size() < tokenLength)
         return startsLikeAReply(m_pending) ? Hold::UntilMore : Hold::Short;
     const std::optional<Reply> reply = replyToken(m_pending);
-    if (m_phase == Phase::Conversation && reply && isHeader(*reply)) {
-        const QByteArrayView rest = QByteArrayView(m_pending).sliced(tokenLength);
-        const bool hasDigit
-            = std::any_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; });
-        if (!hasDigit)
-            return Hold::Long;
-    }
+    if (m_phase != Phase::Conversation || !reply)
+        return Hold::Short;
+    const QByteArrayView rest = QByteArrayView(m_pending).sliced(tokenLength);
+    // A header whose size has not come, or a version reply short of its second ";", is still coming.
+    if (isHeader(*reply)
+        && std::none_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return Hold::Long;
+    if (*reply == Reply::Versi && std::count(rest.begin(), rest.end(), ';') < 2)
+        return Hold::Long;
     return Hold::Short;
 }
 

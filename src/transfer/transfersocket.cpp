@@ -16,7 +16,8 @@ constexpr qsizetype readChunk = 1 << 20;
 // a token that came without its size waits longer (below), so this only covers a size cut by the
 // network between its digits.
 constexpr int shortSettleMs = 5;
-// A header token whose size has not come yet waits longer before its size is read as 0.
+// A header token whose size has not come yet, or a version reply short of its second ";", waits
+// longer before it is read as it stands.
 constexpr int longSettleMs = 1000;
 
 } // namespace

@@ -162,7 +162,8 @@ TEST_F(ReceiverTest, HoldsWhatMayStillGrowForAsLongAsItMay)
         { "LISTE", true, Hold::Long }, // a header whose size has not come yet
         { "LISTE  ", true, Hold::Long },
         { "LISTE12", true, Hold::Short }, // its last digits may still come
-        { "VERSI1;2", true, Hold::Short },
+        { "VERSI1;2", true, Hold::Long }, // short of its second ";"
+        { "VERSI1;2;", true, Hold::Short },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.bytes);
