@@ -98,6 +98,10 @@ void Receiver::consume(QByteArrayView bytes)
     while (!bytes.isEmpty()) {
         if (m_file) {
             const qint64 remaining = m_model.lngTaille - m_model.lngRecu;
+            if (remaining <= 0) {
+                completeFile();
+                continue;
+            }
             const qsizetype take = qsizetype(qMin<qint64>(remaining, bytes.size()));
             const QByteArrayView data = bytes.first(take);
             bytes = bytes.sliced(take);
