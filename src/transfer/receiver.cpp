@@ -285,6 +285,9 @@ void Receiver::completeFile()
     }
     bool whole = QFileInfo(temporary).size() == m_model.lngTaille;
     if (whole) {
+        // The old file goes first: renaming over it would make the file system write the whole new
+        // file out before the rename returns.
+        QFile::remove(m_targetNative);
         std::error_code error;
         std::filesystem::rename(std::filesystem::path(temporary.toStdString()),
             std::filesystem::path(m_targetNative.toStdString()), error);
