@@ -32,6 +32,10 @@ TransferSocket::TransferSocket(Receiver &receiver, QObject *parent)
     m_socket->setObjectName(QStringLiteral("wsckEnvoi"));
     m_settle.setSingleShot(true);
     connect(&m_settle, &QTimer::timeout, this, [this]() { m_receiver.endOfBurst(); });
+    // Requests and acknowledgements are small and each waits for its answer: they go out at once
+    // rather than wait for the peer's acknowledgement of what went before.
+    connect(m_socket, &QTcpSocket::connected, this,
+        [this]() { m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
     connect(m_socket, &QTcpSocket::readyRead, this, &TransferSocket::readAvailable);
     connect(m_socket, &QTcpSocket::disconnected, this, &TransferSocket::onDisconnected);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &TransferSocket::onError);
@@ -144,11 +148,13 @@ void TransferSocket::readAvailable()
     // Only bytes of an open connection are read; the state check also keeps a closed
     // conversation from reading what was left in the buffer.
     while (m_socket->bytesAvailable() > 0 && m_socket->state() == QAbstractSocket::ConnectedState) {
-        // The socket's own buffer is handed over as it is, without a copy.
-        const QByteArray bytes = m_socket->read(readChunk);
-        if (bytes.isEmpty())
+        // One buffer for every read: a fresh one per read costs more than the copy into it.
+        if (m_buffer.size() < readChunk)
+            m_buffer.resize(readChunk);
+        const qint64 read = m_socket->read(m_buffer.data(), readChunk);
+        if (read <= 0)
             break;
-        m_receiver.wsckEnvoi_DataArrival(bytes);
+        m_receiver.wsckEnvoi_DataArrival(QByteArrayView(m_buffer.constData(), qsizetype(read)));
     }
     switch (m_receiver.pendingHold()) {
     case Receiver::Hold::None:

@@ -64,6 +64,7 @@ private:
     Receiver &m_receiver;
     QTcpSocket *m_socket = nullptr;
     QTimer m_settle;
+    QByteArray m_buffer; // the bytes of the last read
     int m_shortSettleMs;
     int m_longSettleMs;
     bool m_closing = false; // closed from this side: the server's close event is not raised

@@ -17,7 +17,7 @@ namespace {
 
 constexpr qint64 sendChunk = 1 << 20;
 constexpr qint64 sendAhead = 4 << 20; // bytes queued in the socket before waiting for the network
-constexpr int requestSettleMs = 2; // a request is read when nothing more arrived for this long
+constexpr int requestSettleMs = 1; // a request is read when nothing more arrived for this long
 constexpr int splitHeaderPauseMs = 5;
 
 // The request's header token, its acknowledgement and its file in the served folder.
@@ -122,6 +122,8 @@ Session::Session(TransferServer &server, QTcpSocket *socket, bool raw, const QSt
     , m_socket(socket)
     , m_raw(raw)
 {
+    // Replies go out as they are written, not after the client's acknowledgement of the last file.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_settle.setSingleShot(true);
     m_settle.setInterval(requestSettleMs);
     connect(&m_settle, &QTimer::timeout, this, &Session::actOnInput);
