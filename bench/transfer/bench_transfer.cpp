@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <ctime>
 #include <optional>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -111,6 +112,8 @@ std::optional<double> socatRound(const QString &socat, quint16 rawPort, const QS
 struct ClientRound
 {
     double exchangeSeconds = 0; // from the request to the file in place
+    double dataSeconds = 0; // from the file's first bytes to the file in place
+    double tinySeconds = 0; // the same for a file of one byte: the cost of an exchange itself
     double stallCpuSeconds = -1; // CPU time over the stall (only measured when asked)
     double stallWallSeconds = 0;
     bool ok = false;
@@ -128,9 +131,21 @@ ClientRound clientRound(BenchHost &host, qint64 size, bool measureStall)
     QObject::connect(&client, &transfer::Transfer::initialFilesComplete, &client, [&]() {
         QElapsedTimer clock;
         clock.start();
+        (void)client.requestFile(transfer::Transfer::FileRequest::priceList(QStringLiteral("TINY")));
+        round.tinySeconds = double(clock.nsecsElapsed()) / 1e9;
+        clock.restart();
+        // The first progress shown comes with the first bytes of the file.
+        qint64 firstBytesNs = -1;
+        const QMetaObject::Connection first
+            = QObject::connect(&model, &transfer::TransferModel::lblTransfertChanged, &client, [&]() {
+                  if (firstBytesNs < 0)
+                      firstBytesNs = clock.nsecsElapsed();
+              });
         const auto got
             = client.requestFile(transfer::Transfer::FileRequest::priceList(QStringLiteral("BIG")));
         round.exchangeSeconds = double(clock.nsecsElapsed()) / 1e9;
+        round.dataSeconds = double(clock.nsecsElapsed() - firstBytesNs) / 1e9;
+        QObject::disconnect(first);
         round.ok = got.ok() && got->size == size;
         if (measureStall) {
             double cpuAtStart = 0;
@@ -191,6 +206,7 @@ int main(int argc, char *argv[])
         QDir().mkpath(drive + QLatin1Char('/') + QLatin1StringView(folder));
     if (!writePattern(root + QStringLiteral("/lists/BIG"), size)
         || !writePattern(root + QStringLiteral("/lists/STALL"), 8 << 20)
+        || !writePattern(root + QStringLiteral("/lists/TINY"), 1)
         || !writePattern(root + QStringLiteral("/initial/1"), 1000)
         || !writePattern(root + QStringLiteral("/initial/2"), 1000)
         || !writePattern(root + QStringLiteral("/initial/3"), 1000)) {
@@ -230,36 +246,53 @@ int main(int argc, char *argv[])
     double bestSocat = 0, bestClient = 0;
     std::vector<double> ratios; // client / socat within each round
     ClientRound stall;
+    // Each run starts with the last run's file gone and its pages written back, and the two take
+    // turns at going first, so neither pays for the other's writes.
+    const auto settleDisk = [&]() {
+        QFile::remove(work.filePath(QStringLiteral("socat.out")));
+        QFile::remove(drive + QStringLiteral("/PRG/QDLISTE.DBF"));
+        ::sync();
+    };
     for (int r = 0; r < rounds; ++r) {
         double socatRate = 0;
-        if (!socat.isEmpty()) {
+        const auto runSocat = [&]() -> bool {
+            if (socat.isEmpty())
+                return true;
+            settleDisk();
             const std::optional<double> seconds
                 = socatRound(socat, rawPort, work.filePath(QStringLiteral("socat.out")), size);
-            if (!seconds) {
-                std::fprintf(stderr, "socat failed\n");
-                return 1;
-            }
+            if (!seconds)
+                return false;
             socatRate = double(size) / *seconds;
             bestSocat = std::max(bestSocat, socatRate);
-            QFile::remove(work.filePath(QStringLiteral("socat.out")));
-        }
-        const ClientRound round = clientRound(host, size, r == rounds - 1);
-        if (!round.ok) {
-            std::fprintf(stderr, "the client did not receive the file whole\n");
+            return true;
+        };
+        ClientRound round;
+        const auto runClient = [&]() {
+            settleDisk();
+            round = clientRound(host, size, r == rounds - 1);
+            return round.ok;
+        };
+        const bool clientFirst = r % 2 == 1;
+        const bool ran = clientFirst ? runClient() && runSocat() : runSocat() && runClient();
+        if (!ran) {
+            std::fprintf(stderr, "%s\n",
+                round.ok || !clientFirst ? "socat failed" : "the client did not receive the file whole");
             return 1;
         }
-        bestClient = std::max(bestClient, double(size) / round.exchangeSeconds);
+        const double clientRate = double(size) / round.exchangeSeconds;
+        bestClient = std::max(bestClient, clientRate);
         if (round.stallCpuSeconds >= 0)
             stall = round;
-        const double clientRate = double(size) / round.exchangeSeconds;
-        std::printf("round %d: client %.0f MB/s", r + 1, clientRate / 1e6);
+        std::printf("round %d (%s first): client %.0f MB/s (its data alone %.0f MB/s)", r + 1,
+            clientFirst ? "client" : "socat", clientRate / 1e6, double(size) / round.dataSeconds / 1e6);
         if (socatRate > 0) {
             std::printf(", socat %.0f MB/s, ratio %.2f", socatRate / 1e6, clientRate / socatRate);
             ratios.push_back(clientRate / socatRate);
         }
         std::printf("\n");
-        QFile::remove(drive + QStringLiteral("/PRG/QDLISTE.DBF"));
     }
+    settleDisk();
 
     std::printf("%lld MB over 127.0.0.1, best of %d\n", megabytes, rounds);
     std::printf("  client (request to file in place): %8.0f MB/s\n", bestClient / 1e6);
@@ -269,6 +302,7 @@ int main(int argc, char *argv[])
         std::printf("  ratio client / socat: best to best %.2f, median of rounds %.2f (aim: at least 0.90)\n",
             bestClient / bestSocat, ratios[ratios.size() / 2]);
     }
+    std::printf("  one exchange of a one-byte file: %.1f ms\n", stall.tinySeconds * 1000);
     std::printf("  client CPU time during a %.1f s stall: %.3f s (%.1f%%)\n", stall.stallWallSeconds,
         stall.stallCpuSeconds,
         stall.stallWallSeconds > 0 ? 100.0 * stall.stallCpuSeconds / stall.stallWallSeconds : 0.0);
