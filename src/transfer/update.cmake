@@ -1,0 +1,10 @@
+# The download options, the local versions, the version check with the program update and its
+# signature, and the update steps. Included from this folder's CMakeLists.txt.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+
+# The signature check alone, for the tools that sign updates.
+add_library(tb_update_signature STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/updatesignature.cpp ${CMAKE_CURRENT_LIST_DIR}/updatesignature.h
+)
+target_link_libraries(tb_update_signature PUBLIC tornbelle_options Qt6::Core PRIVATE PkgConfig::SODIUM)
