@@ -12,5 +12,6 @@ target_link_libraries(tb_update_signature PUBLIC tornbelle_options Qt6::Core PRI
 # The update phase of a transfer: its rules and steps, over the conversation it is given.
 add_library(tb_transfer_update STATIC
     ${CMAKE_CURRENT_LIST_DIR}/versions.cpp ${CMAKE_CURRENT_LIST_DIR}/versions.h
+    ${CMAKE_CURRENT_LIST_DIR}/downloadoptions.cpp ${CMAKE_CURRENT_LIST_DIR}/downloadoptions.h
 )
 target_link_libraries(tb_transfer_update PUBLIC tb_update_signature tb_dbase tb_platform tb_resources Qt6::Core)
