@@ -13,5 +13,10 @@ target_link_libraries(tb_update_signature PUBLIC tornbelle_options Qt6::Core PRI
 add_library(tb_transfer_update STATIC
     ${CMAKE_CURRENT_LIST_DIR}/versions.cpp ${CMAKE_CURRENT_LIST_DIR}/versions.h
     ${CMAKE_CURRENT_LIST_DIR}/downloadoptions.cpp ${CMAKE_CURRENT_LIST_DIR}/downloadoptions.h
+    ${CMAKE_CURRENT_LIST_DIR}/setupenv.cpp ${CMAKE_CURRENT_LIST_DIR}/setupenv.h
+    ${CMAKE_CURRENT_LIST_DIR}/qdappel.cpp ${CMAKE_CURRENT_LIST_DIR}/qdappel.h
 )
-target_link_libraries(tb_transfer_update PUBLIC tb_update_signature tb_dbase tb_platform tb_resources Qt6::Core)
+# tb_startup for ShellWait's error numbers; it links widgets until the restructure lands, this
+# library uses none.
+target_link_libraries(tb_transfer_update PUBLIC tb_update_signature tb_startup tb_dbase tb_platform tb_resources
+    Qt6::Core)
