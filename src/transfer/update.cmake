@@ -15,6 +15,7 @@ add_library(tb_transfer_update STATIC
     ${CMAKE_CURRENT_LIST_DIR}/downloadoptions.cpp ${CMAKE_CURRENT_LIST_DIR}/downloadoptions.h
     ${CMAKE_CURRENT_LIST_DIR}/setupenv.cpp ${CMAKE_CURRENT_LIST_DIR}/setupenv.h
     ${CMAKE_CURRENT_LIST_DIR}/qdappel.cpp ${CMAKE_CURRENT_LIST_DIR}/qdappel.h
+    ${CMAKE_CURRENT_LIST_DIR}/download.cpp ${CMAKE_CURRENT_LIST_DIR}/download.h
 )
 # tb_startup for ShellWait's error numbers; it links widgets until the restructure lands, this
 # library uses none.

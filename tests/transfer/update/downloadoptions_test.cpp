@@ -2,6 +2,8 @@
 
 #include <QSignalSpy>
 
+#include "printers.h"
+
 #include <gtest/gtest.h>
 
 using transfer::DownloadOptions;

@@ -9,6 +9,8 @@
 
 #include <QTemporaryDir>
 
+#include "printers.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>

@@ -1,5 +1,7 @@
 #include "transfer/versions.h"
 
+#include "printers.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
