@@ -21,3 +21,9 @@ add_library(tb_transfer_update STATIC
 # library uses none.
 target_link_libraries(tb_transfer_update PUBLIC tb_update_signature tb_startup tb_dbase tb_platform tb_resources
     Qt6::Core)
+
+# The download options as widgets, for the download tab.
+add_library(tb_transfer_update_ui STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/ui/downloadoptionsview.cpp ${CMAKE_CURRENT_LIST_DIR}/ui/downloadoptionsview.h
+)
+target_link_libraries(tb_transfer_update_ui PUBLIC tb_transfer_update Qt6::Widgets)
