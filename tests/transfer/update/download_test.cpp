@@ -1,7 +1,11 @@
 #include "transfer/download.h"
 
 #include "dbase/connection.h"
+#include "platform/drivemap.h"
+#include "platform/programrunner.h"
 #include "resources/hiddenstrings.h"
+#include "startup/appstate.h"
+#include "startup/modmain.h"
 #include "transfer/downloadoptions.h"
 #include "transfer/updatesignature.h"
 
@@ -9,6 +13,7 @@
 #include "printers.h"
 #include "scriptedprompter.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -53,6 +58,8 @@ public:
             m_echec = true;
         if (request.strRequete == QLatin1String("UPDATE") && updateBytes)
             testsupport::writeFile(updatePath, *updateBytes);
+        if (deliver && !m_echec)
+            deliver(request);
         return {};
     }
     platform::Result<void> requestVersions(const QString &runningVersion) override
@@ -102,6 +109,7 @@ public:
     std::optional<std::array<QString, 3>> serverVersions;
     std::optional<QByteArray> updateBytes;
     QString updatePath;
+    std::function<void(const FileRequest &)> deliver; // writes what the receiver would file
     QString sentVersion;
     QStringList items;
     int ends = 0;
@@ -193,12 +201,14 @@ protected:
     {
         std::vector<std::vector<Value>> rows;
         for (const PriceList &l : lists)
-            rows.push_back({ Value(l.utiliser), Value(l.desc), Value(l.fichier),
-                l.codegro ? Value(l.codegro) : Value(), Value(l.pasObliger) });
+            rows.push_back(
+                { Value(l.utiliser), Value(l.desc), Value(l.fichier), l.codegro ? Value(l.codegro) : Value(),
+                    Value(l.pasObliger), Value(QDate(2026, 12, 1)), Value() });
         testsupport::writeTable(qdqd("PRIXLIST.DBF"),
             { { QStringLiteral("UTILISER"), 'L', 1, 0 }, { QStringLiteral("DESC"), 'C', 40, 0 },
                 { QStringLiteral("FICHIER"), 'C', 8, 0 }, { QStringLiteral("CODEGRO"), 'C', 4, 0 },
-                { QStringLiteral("PASOBLIGER"), 'L', 1, 0 } },
+                { QStringLiteral("PASOBLIGER"), 'L', 1, 0 }, { QStringLiteral("DATEEFF"), 'D', 8, 0 },
+                { QStringLiteral("DATESTK"), 'D', 8, 0 } },
             rows);
         m_trees.lists = int(lists.size());
         m_gaListes.assign(lists.size() + 1, {});
@@ -207,10 +217,12 @@ protected:
     {
         std::vector<std::vector<Value>> rows;
         for (const Catalogue &c : catalogues)
-            rows.push_back({ Value(c.fichier), Value(c.desc), Value(c.utiliser) });
+            rows.push_back(
+                { Value(c.fichier), Value(c.desc), Value(c.utiliser), Value(QDate(2026, 12, 1)), Value() });
         testsupport::writeTable(qdqd("CATALIST.DBF"),
             { { QStringLiteral("FICHIER"), 'C', 3, 0 }, { QStringLiteral("DESC"), 'C', 40, 0 },
-                { QStringLiteral("UTILISER"), 'L', 1, 0 } },
+                { QStringLiteral("UTILISER"), 'L', 1, 0 }, { QStringLiteral("DATEEFF"), 'D', 8, 0 },
+                { QStringLiteral("DATESTK"), 'D', 8, 0 } },
             rows);
     }
     void writeParameters(const char *catalogueProgram, const char *accountingProgram)
@@ -229,8 +241,8 @@ protected:
             { { Value(catalogueProgram) }, { Value(accountingProgram) } });
     }
 
-    // The data as the start routine opens it, and the update phase over it.
-    std::unique_ptr<transfer::UpdatePhase> phase()
+    // The data as the start routine opens it.
+    void openData()
     {
         auto listes = dbase::Connection::open(m_dir.filePath(QStringLiteral("QDQD")));
         auto programs = dbase::Connection::open(m_dir.filePath(QStringLiteral("PRG")));
@@ -246,7 +258,12 @@ protected:
         m_grsPrixCodes = open("SELECT FICHIER, CODEGRO FROM PRIXLIST");
         m_grsCataList = open("SELECT * FROM CATALIST ORDER BY [DESC]");
         m_grsCataFichiers = open("SELECT FICHIER FROM CATALIST");
+    }
 
+    // The update phase over the data, with the fakes.
+    std::unique_ptr<transfer::UpdatePhase> phase()
+    {
+        openData();
         transfer::UpdatePhaseData data;
         data.grsPrixList = m_grsPrixList.get();
         data.grsPrixCodes = m_grsPrixCodes.get();
@@ -688,6 +705,64 @@ TEST_F(UpdateSteps, UpdateModeRunsStepsWithoutData)
     bare.Download(QStringLiteral("REP"));
     EXPECT_EQ(logLines(), QStringList({ T + QStringLiteral(": Index update successful") }));
     EXPECT_TRUE(m_prompter.asked().empty());
+}
+
+// ---- With the store's companion program
+
+TEST_F(UpdateSteps, CompanionProgramInstallsEachFileUnderItsOwnRow)
+{
+    // The companion program in the working directory, started by ShellWait as the program does.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(COMPANION_PATH), qdqd("QDCOMPAG.EXE")));
+    platform::DriveMap drives;
+    drives.setDrive(QLatin1Char('C'), m_dir.path());
+    drives.setCurrentDirectory(QStringLiteral("C:\\PRG\\"));
+    platform::ProgramRunner runner;
+    startup::AppState state;
+    state.driveMap = &drives;
+    state.programRunner = &runner;
+    state.prompter = &m_prompter;
+    state.gvRepTravail = QStringLiteral("C:\\QDQD\\");
+    state.giInstal = 1;
+
+    const auto receivedAs = [](const FileRequest &r) {
+        if (r.strRequete == QLatin1String("LISTE"))
+            return resources::CustomString(resources::hsFilePriceList);
+        return resources::CustomString(
+            r.strRequete == QLatin1String("CAT") ? resources::hsFileCatalogue1 : resources::hsFileCatalogue2);
+    };
+    m_requester.deliver = [&](const FileRequest &r) {
+        testsupport::writeFile(m_dir.filePath(QStringLiteral("PRG/") + receivedAs(r)), r.message.toLatin1());
+    };
+    m_gaListes[0][1] = m_gaListes[2][1] = QStringLiteral("1"); // Axles and Cranks
+    m_trees.catalogues = { { QStringLiteral("7"), true }, { QStringLiteral("12"), false } };
+    m_prompter.expectMessage(Prompter::Answer::Yes);
+
+    openData();
+    transfer::UpdatePhaseData data;
+    data.grsPrixList = m_grsPrixList.get();
+    data.grsPrixCodes = m_grsPrixCodes.get();
+    data.grsCataList = m_grsCataList.get();
+    data.grsCataFichiers = m_grsCataFichiers.get();
+    data.gcnPrg = m_gcnPrg.get();
+    data.giInstal = 1;
+    data.giLang = 2000;
+    data.ShellWait
+        = [&state](const QString &mode, qint16 number) { return startup::ShellWait(state, mode, number); };
+    data.timeText = [] { return T; };
+    transfer::UpdatePhase withCompanion(links(), std::move(data));
+    withCompanion.Download(QStringLiteral("LST1"));
+
+    EXPECT_EQ(testsupport::readFile(qdqd("A10.DBF")), QByteArray("LISTEA10"));
+    EXPECT_EQ(testsupport::readFile(qdqd("C30.DBF")), QByteArray("LISTEC30"));
+    EXPECT_FALSE(QFile::exists(qdqd("B20.DBF")));
+    EXPECT_EQ(testsupport::readFile(qdqd("7_1.DBF")), QByteArray("CAT  7"));
+    EXPECT_EQ(testsupport::readFile(qdqd("7_2.DBF")), QByteArray("CATA 7"));
+    EXPECT_EQ(logLines(),
+        QStringList({ T + QStringLiteral("> Axles successful"), T + QStringLiteral("> Cranks successful"),
+            T + QStringLiteral("> Brakes successful") }));
+    // The common end read the tables again: the lists show as installed.
+    m_grsPrixList->moveFirst();
+    EXPECT_EQ(m_grsPrixList->value(QStringLiteral("DATESTK")).toDate(), QDate(2026, 12, 1));
 }
 
 // ---- The version check
