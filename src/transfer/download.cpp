@@ -68,8 +68,6 @@ bool UpdatePhase::groupCodeAcceptable(const dbase::Value &codegro, const dbase::
     return !codegro.isNull() || pasObliger.toBool();
 }
 
-// ---- VerifMAJ
-
 void UpdatePhase::VerifMAJ()
 {
     l.astrVersions[thisProgramRow][installedColumn] = runningVersionText();
@@ -157,8 +155,6 @@ void UpdatePhase::runUpdateProgram()
     l.gbClosing = false;
     l.host.Deconnecte(false);
 }
-
-// ---- Download
 
 bool UpdatePhase::Download(const QString &strCode)
 {
@@ -295,8 +291,6 @@ UpdatePhase::StepResult UpdatePhase::stepProgram(int option)
     l.options.setValue(option, 0);
     return commonEnd();
 }
-
-// ---- Lists and catalogues
 
 UpdatePhase::StepResult UpdatePhase::stepLists(int mask)
 {

@@ -324,8 +324,6 @@ protected:
     std::unique_ptr<dbase::Recordset> m_grsPrixList, m_grsPrixCodes, m_grsCataList, m_grsCataFichiers;
 };
 
-// ---- Price lists
-
 TEST_F(UpdateSteps, ListMaskTakesTheListsOfItsBits)
 {
     // Description order: Axles (A10, table row 2), Bolts (B20, row 3), Cranks (C30, row 1).
@@ -479,8 +477,6 @@ TEST_F(UpdateSteps, GroupCodeTestAbandonsTheStepForAListWithoutOne)
     }
 }
 
-// ---- Catalogues
-
 TEST_F(UpdateSteps, CataloguesAfterTheListsWithTheClerksConsent)
 {
     // Description order: Axle parts (12, table row 2), Brakes (7, row 1).
@@ -545,8 +541,6 @@ TEST_F(UpdateSteps, OnlyTickedActivatedCataloguesAreFetched)
     phase()->Download(QStringLiteral("LST2"));
     EXPECT_TRUE(m_prompter.texts().last().startsWith(QStringLiteral("errDownload: 35601\n")));
 }
-
-// ---- Index archive and the store programs
 
 TEST_F(UpdateSteps, IndexArchiveKeepsItsOptionTickedWhenItFails)
 {
@@ -707,8 +701,6 @@ TEST_F(UpdateSteps, UpdateModeRunsStepsWithoutData)
     EXPECT_TRUE(m_prompter.asked().empty());
 }
 
-// ---- With the store's companion program
-
 TEST_F(UpdateSteps, CompanionProgramInstallsEachFileUnderItsOwnRow)
 {
     // The companion program in the working directory, started by ShellWait as the program does.
@@ -764,8 +756,6 @@ TEST_F(UpdateSteps, CompanionProgramInstallsEachFileUnderItsOwnRow)
     m_grsPrixList->moveFirst();
     EXPECT_EQ(m_grsPrixList->value(QStringLiteral("DATESTK")).toDate(), QDate(2026, 12, 1));
 }
-
-// ---- The version check
 
 class VerifMAJ : public UpdateSteps
 {
