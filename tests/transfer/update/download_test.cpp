@@ -810,6 +810,26 @@ TEST_F(VerifMAJ, RunsTheTickedStepsInTheirFixedOrder)
         EXPECT_FALSE(m_options.ticked(i)) << i;
 }
 
+TEST_F(VerifMAJ, AStopDuringTheIndexLeavesTheLaterStepsNothingToDo)
+{
+    serverHas("5.2", "2.1", "2004.3.2");
+    m_options.setValue(DownloadOptions::indexArchive, 1);
+    m_options.setValue(DownloadOptions::catalogueProgram, 1);
+    m_options.setValue(DownloadOptions::listsToUpdate, 1);
+    m_gaListes[0][1] = QStringLiteral("1");
+    m_trees.catalogues = { { QStringLiteral("7"), true } };
+    m_requester.stopAt = QStringLiteral("QDINFQDNET");
+    m_prompter.expectMessage(Prompter::Answer::Yes); // the catalogue question is still asked
+    phase()->VerifMAJ();
+
+    EXPECT_EQ(m_requester.messages(), QStringList({ QStringLiteral("QDINFQDNET") }));
+    EXPECT_EQ(logLines(), QStringList({ T + QStringLiteral(": Index update unsuccessful") }));
+    EXPECT_TRUE(m_prompter.allAnswered());
+    EXPECT_TRUE(m_options.ticked(DownloadOptions::indexArchive));
+    EXPECT_TRUE(m_options.ticked(DownloadOptions::catalogueProgram)) << "its step returned at once";
+    EXPECT_EQ(m_host.ends, std::vector<bool>({ false }));
+}
+
 TEST_F(VerifMAJ, MarksTheLabelsOfProgramsTheServerHasInAnotherVersion)
 {
     m_versions[0][1] = QStringLiteral("5.10");
