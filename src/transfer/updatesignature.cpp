@@ -94,6 +94,15 @@ QString updateKeySettingName()
     return QStringLiteral("UpdateKey");
 }
 
+QString updateKeySetting(const std::vector<std::array<QString, 2>> &settingsRows)
+{
+    for (const auto &row : settingsRows) {
+        if (row[0] == updateKeySettingName())
+            return row[1];
+    }
+    return QString();
+}
+
 QString builtInUpdateKey()
 {
     return QString::fromLatin1(builtInKeyHex);

@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
+#include <vector>
+
 // The publisher's signature on the update program UPDATE.EXE.
 //
 // The server sends UPDATE.EXE with a trailer appended, so the protocol carries it unchanged:
@@ -31,6 +34,9 @@ QByteArray updateTrailerMagic();
 // The name of the value in the settings key that holds the publisher's public key ("UpdateKey");
 // when it is missing or empty the built-in key below is used.
 QString updateKeySettingName();
+// The text of that value among the rows of the settings key as they are read at start-up (column 0
+// the name, column 1 the data; CRegSettings::GetAllSettings); empty when the key has no such value.
+QString updateKeySetting(const std::vector<std::array<QString, 2>> &settingsRows);
 // The publisher's public key built into the program, as hexadecimal text.
 QString builtInUpdateKey();
 

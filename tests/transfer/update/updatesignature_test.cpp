@@ -173,6 +173,15 @@ TEST(UpdateKeySetting, EmptyMeansBuiltInAnythingUnreadableRefuses)
     }
 }
 
+TEST(UpdateKeySetting, FoundByItsExactNameAmongTheSettings)
+{
+    const std::vector<std::array<QString, 2>> rows = { { QStringLiteral("Nation"), QStringLiteral("2000") },
+        { QStringLiteral("updatekey"), QStringLiteral("wrong case") },
+        { QStringLiteral("UpdateKey"), QStringLiteral("ab12") } };
+    EXPECT_EQ(transfer::updateKeySetting(rows), QStringLiteral("ab12"));
+    EXPECT_EQ(transfer::updateKeySetting({ { QString(), QString() } }), QString()); // an empty key
+}
+
 TEST(UpdateSigner, KeygenThenSignMakesAFileTheClientAccepts)
 {
     QTemporaryDir dir;
