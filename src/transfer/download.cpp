@@ -2,6 +2,7 @@
 
 #include "dbase/connection.h"
 #include "dbase/recordset.h"
+#include "platform/errornumbers.h"
 #include "platform/prompter.h"
 #include "resources/hiddenstrings.h"
 #include "resources/strings.h"
@@ -24,14 +25,12 @@ Q_LOGGING_CATEGORY(lcUpdate, "tornbelle.transfer.update")
 
 namespace {
 
-// Numbers the clerk sees before a step's error description.
-constexpr int errNoCurrentRecord = 3021;
-constexpr int errItemNotFound = 3265;
-constexpr int errElementNotFound = 35601;
-constexpr int errInvalidUseOfNull = 94;
-constexpr int errNotConnected = 40006;
-constexpr int errObjectNotSet = 91;
-constexpr int errSubscript = 9;
+using platform::errElementNotFound;
+using platform::errInvalidUseOfNull;
+using platform::errNoCurrentRecord;
+using platform::errNotConnected;
+using platform::errObjectNotSet;
+using platform::errSubscript;
 
 // The time of day in the system's format, without a time zone.
 QString systemTimeText()
@@ -264,7 +263,7 @@ UpdatePhase::StepResult UpdatePhase::stepProgram(int option)
         catalogue ? UpdateParameter::catalogueProgram : UpdateParameter::accountingProgram, d.giInstal);
     if (!parameter)
         return Failure { startup::errorNumber(parameter.error()), parameter.error().message };
-    const QString strFichier = *parameter;
+    const QString &strFichier = *parameter;
     if (strFichier.isEmpty())
         return std::nullopt;
 

@@ -1,6 +1,7 @@
 #include "transfer/setupenv.h"
 
 #include "dbase/connection.h"
+#include "platform/errornumbers.h"
 #include "platform/prompter.h"
 #include "startup/modmain.h"
 #include "transfer/downloadoptions.h"
@@ -19,9 +20,10 @@ struct Failure
 std::optional<Failure> readVersion(const dbase::Recordset &rows, QString &version)
 {
     if (rows.eof() || rows.bof())
-        return Failure { 3021, QStringLiteral("QDVERS has no such row (no current record).") };
+        return Failure { platform::errNoCurrentRecord,
+            QStringLiteral("QDVERS has no such row (no current record).") };
     if (rows.fieldIndex(QStringLiteral("QDVERSION")) < 0)
-        return Failure { 3265, QStringLiteral("QDVERS has no field QDVERSION.") };
+        return Failure { platform::errItemNotFound, QStringLiteral("QDVERS has no field QDVERSION.") };
     version = rows.value(QStringLiteral("QDVERSION")).toString();
     return std::nullopt;
 }
