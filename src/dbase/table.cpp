@@ -1296,23 +1296,15 @@ QByteArray TableBuilder::headerBytes(int recordCount) const
     return bytes;
 }
 
-QByteArray TableBuilder::tableBytes() const
+platform::Result<void> TableBuilder::save(const QString &path, SaveOptions options) const
 {
-    QByteArray bytes = headerBytes(m_recordCount);
-    bytes.append(m_records);
-    bytes.append(endOfFile);
-    return bytes;
-}
-
-platform::Result<void> TableBuilder::save(const QString &path, bool replace, bool writeMemo) const
-{
-    return saveWith(path, replace, writeMemo, {});
+    return saveWith(path, options, {});
 }
 
 platform::Result<void> TableBuilder::saveWith(
-    const QString &path, bool replace, bool writeMemo, const std::vector<QByteArrayView> &moreRecords) const
+    const QString &path, SaveOptions options, const std::vector<QByteArrayView> &moreRecords) const
 {
-    if (!replace && QFileInfo::exists(path))
+    if (!options.replace && QFileInfo::exists(path))
         return makeError(Error::Code::Invalid, QStringLiteral("table %1 already exists").arg(path));
     bool memo = false;
     for (const FieldInfo &field : m_fields)
@@ -1329,7 +1321,7 @@ platform::Result<void> TableBuilder::saveWith(
                 Error::Code::Io, QStringLiteral("cannot write %1: %2").arg(target, file.errorString()));
         return {};
     };
-    if (memo && (writeMemo || memoPathFor(path, true).isEmpty())) {
+    if (memo && (!options.keepMemo || memoPathFor(path, true).isEmpty())) {
         const QByteArray image
             = m_memo.isEmpty() ? MemoBlocks::header(1, defaultMemoBlockSize, true) : m_memo;
         if (auto written = write(memoPathFor(path, false), { image }); !written)

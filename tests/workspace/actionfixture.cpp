@@ -33,7 +33,7 @@ void writeTable(
         auto added = builder->addRow(values);
         ASSERT_TRUE(added) << added.error().message.toStdString();
     }
-    auto saved = builder->save(path, true);
+    auto saved = builder->save(path, { .replace = true });
     ASSERT_TRUE(saved) << saved.error().message.toStdString();
 }
 

@@ -38,7 +38,7 @@ dbase::Value dateOrNull(const QDate &date)
 
 bool save(dbase::TableBuilder &builder, const QString &path, QString *error)
 {
-    auto saved = builder.save(path, true);
+    auto saved = builder.save(path, { .replace = true });
     if (!saved && error)
         *error = saved.error().message;
     return bool(saved);
