@@ -1184,21 +1184,16 @@ platform::Result<int> Table::appendRecord(const std::vector<Value> &values)
         if (auto bytes = encodeField(m_fields[size_t(f)], values[size_t(f)]); !bytes)
             return bytes.error();
     }
-    auto lock = lockForWriting();
-    if (!lock)
-        return lock.error();
-    const UnlockOnExit unlock(**lock);
-    if (auto caught = catchUp(**lock); !caught)
-        return caught.error();
-    MemoFileAppender appender(memoPathFor(m_path, false),
-        m_memo.isEmpty() ? defaultMemoBlockSize : m_memoBlockSize, m_memo.isEmpty() ? true : m_memoFourFormat,
-        &m_memo);
-    auto record = encodeRecord(m_fields, m_offsets, m_recordLength, values, &appender);
-    if (!record)
-        return record.error();
-    const int number = m_recordCount;
-    if (auto written = writeAppended(**lock, *record); !written)
-        return written.error();
+    int number = 0;
+    const auto appended = appendLocked([&]() -> platform::Result<QByteArray> {
+        MemoFileAppender appender(memoPathFor(m_path, false),
+            m_memo.isEmpty() ? defaultMemoBlockSize : m_memoBlockSize,
+            m_memo.isEmpty() ? true : m_memoFourFormat, &m_memo);
+        number = m_recordCount;
+        return encodeRecord(m_fields, m_offsets, m_recordLength, values, &appender);
+    });
+    if (!appended)
+        return appended.error();
     return number;
 }
 
@@ -1209,13 +1204,21 @@ platform::Result<void> Table::appendRawRecords(const QByteArray &records)
     if (records.isEmpty())
         return {};
     Q_ASSERT(records.size() % m_recordLength == 0);
+    return appendLocked([&]() -> platform::Result<QByteArray> { return records; });
+}
+
+platform::Result<void> Table::appendLocked(const std::function<platform::Result<QByteArray>()> &encode)
+{
     auto lock = lockForWriting();
     if (!lock)
         return lock.error();
     const UnlockOnExit unlock(**lock);
     if (auto caught = catchUp(**lock); !caught)
         return caught.error();
-    return writeAppended(**lock, records);
+    auto records = encode();
+    if (!records)
+        return records.error();
+    return writeAppended(**lock, *records);
 }
 
 platform::Result<TableBuilder> TableBuilder::create(std::vector<FieldInfo> fields, quint8 version)

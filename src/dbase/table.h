@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -92,6 +93,10 @@ private:
     platform::Result<FileLock *> lockForWriting();
     platform::Result<void> catchUp(const FileLock &lock);
     platform::Result<void> writeAppended(const FileLock &lock, const QByteArray &records);
+    // Locks the table, catches up with what other programs appended, then appends the records
+    // `encode` returns: it runs under the lock, after the catch-up, so a memo it writes lands
+    // after the other programs' texts.
+    platform::Result<void> appendLocked(const std::function<platform::Result<QByteArray>()> &encode);
 
     QString m_path;
     QByteArray m_data;
