@@ -209,21 +209,36 @@ QString prefixOfAbout2000(int partCount)
     return best;
 }
 
+// The mean time of the timed part of each run, for the ratio printed at the end.
+class RunClock
+{
+public:
+    void start() { m_timer.start(); }
+    void stop()
+    {
+        m_nanoseconds += m_timer.nsecsElapsed();
+        ++m_runs;
+    }
+    double meanSeconds() const { return m_runs ? double(m_nanoseconds) / 1e9 / m_runs : 0; }
+
+private:
+    QElapsedTimer m_timer;
+    qint64 m_nanoseconds = 0;
+    int m_runs = 0;
+};
+
 void BM_IndexSearch(benchmark::State &state, size_t index)
 {
     const SearchCase &c = g_cases[index];
     Outcome &outcome = g_outcomes[index];
-    QElapsedTimer timer;
-    qint64 nanoseconds = 0;
-    int runs = 0;
+    RunClock clock;
     for (auto _ : state) {
         CountingSink sink;
         parts::NtxSearch search(g_directory, sink, headerText);
         qint32 budget = c.budget;
-        timer.start();
+        clock.start();
         const auto result = search.RechercheNTX(c.prefix, budget);
-        nanoseconds += timer.nsecsElapsed();
-        ++runs;
+        clock.stop();
         if (!result) {
             state.SkipWithError("search failed");
             return;
@@ -232,7 +247,7 @@ void BM_IndexSearch(benchmark::State &state, size_t index)
         outcome.pagesRead = search.statistics().pagesRead;
         outcome.recordsRead = search.statistics().recordsRead;
     }
-    outcome.indexSeconds = runs ? nanoseconds / 1e9 / runs : 0;
+    outcome.indexSeconds = clock.meanSeconds();
     state.counters["lines"] = outcome.lines;
     state.counters["pages"] = outcome.pagesRead;
     state.counters["records"] = outcome.recordsRead;
@@ -242,17 +257,14 @@ void BM_SequentialScan(benchmark::State &state, size_t index)
 {
     const SearchCase &c = g_cases[index];
     Outcome &outcome = g_outcomes[index];
-    QElapsedTimer timer;
-    qint64 nanoseconds = 0;
-    int runs = 0;
+    RunClock clock;
     int lines = 0;
     for (auto _ : state) {
-        timer.start();
+        clock.start();
         lines = sequentialScan(g_directory, c.prefix.toUpper().toLatin1(), c.budget);
-        nanoseconds += timer.nsecsElapsed();
-        ++runs;
+        clock.stop();
     }
-    outcome.scanSeconds = runs ? nanoseconds / 1e9 / runs : 0;
+    outcome.scanSeconds = clock.meanSeconds();
     state.counters["lines"] = lines;
     if (lines != outcome.lines)
         state.SkipWithError("the scan lists another number of lines than the search");

@@ -65,7 +65,7 @@ void BM_Rebuild(benchmark::State &run)
         const auto start = std::chrono::steady_clock::now();
         window.SetupCat();
         window.SetupList();
-        QCoreApplication::processEvents(); // what the trees do once the clerk sees them
+        window.repaint(); // what the trees do once the clerk sees them: lay out and paint
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
     run.counters["nodes"] = double(window.tvwList(0)->nodeCount() + window.tvwList(3)->nodeCount());

@@ -1,6 +1,7 @@
 // Offscreen pictures of the main window inside its frame, over a store with lists and catalogues in
 // every state, in French and in English.
 //   workspace_shots <directory>
+#include "platform/wait.h"
 #include "startup/appstate.h"
 #include "startup/ui/mdifrmmain.h"
 #include "storefixture.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -50,6 +52,18 @@ void fill(std::vector<List> &lists, std::vector<Catalogue> &catalogues)
     };
 }
 
+// Lets the window handle what the last step posted (layouts, the trees' delayed item layout) before
+// it is grabbed: the event loop runs until a timer queued behind those events fires.
+void settle()
+{
+    QTimer behind;
+    behind.setSingleShot(true);
+    platform::SignalWait wait;
+    wait.on(&behind, &QTimer::timeout);
+    behind.start(0);
+    wait.exec();
+}
+
 bool shoot(qint16 lang, const QString &directory)
 {
     startup::AppState state;
@@ -78,13 +92,13 @@ bool shoot(qint16 lang, const QString &directory)
     window->Form_Load();
     frame.show();
     QApplication::setActiveWindow(&frame);
-    QApplication::processEvents();
+    settle();
     window->Form_Activate();
-    QApplication::processEvents();
+    settle();
 
     const QString language = lang == 1000 ? QStringLiteral("fr") : QStringLiteral("en");
     const auto save = [&](const char *name) {
-        QApplication::processEvents();
+        settle();
         const QString path = QDir(directory).filePath(
             QStringLiteral("mainwin-%1-%2.png").arg(language, QLatin1String(name)));
         if (!frame.grab().save(path))

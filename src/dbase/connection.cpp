@@ -72,7 +72,7 @@ platform::Result<void> selectInto(const QString &directory, const statement::Sel
             spans.emplace_back(source.recordBytes(records[i]), qsizetype(j - i) * source.recordLength());
             i = j;
         }
-        return builder->saveWith(*target, false, true, spans);
+        return builder->saveWith(*target, {}, spans);
     }
     if (!memo) {
         QByteArray record(1, ' ');
@@ -93,7 +93,7 @@ platform::Result<void> selectInto(const QString &directory, const statement::Sel
                 return added;
         }
     }
-    return builder->save(*target, false);
+    return builder->save(*target);
 }
 
 platform::Result<void> insertSelect(const QString &directory, const statement::InsertSelect &insert)
@@ -199,7 +199,7 @@ platform::Result<void> alterAddColumn(const QString &directory, const statement:
         record.append(blank);
         builder->addRawRecord(record.constData());
     }
-    return builder->save(*path, true, false);
+    return builder->save(*path, { .replace = true, .keepMemo = true });
 }
 
 platform::Result<void> createTable(const QString &directory, const statement::CreateTable &create)
@@ -216,7 +216,7 @@ platform::Result<void> createTable(const QString &directory, const statement::Cr
     auto builder = TableBuilder::create(create.columns);
     if (!builder)
         return builder.error();
-    return builder->save(*path, false);
+    return builder->save(*path);
 }
 
 } // namespace

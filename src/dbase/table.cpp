@@ -1184,21 +1184,16 @@ platform::Result<int> Table::appendRecord(const std::vector<Value> &values)
         if (auto bytes = encodeField(m_fields[size_t(f)], values[size_t(f)]); !bytes)
             return bytes.error();
     }
-    auto lock = lockForWriting();
-    if (!lock)
-        return lock.error();
-    const UnlockOnExit unlock(**lock);
-    if (auto caught = catchUp(**lock); !caught)
-        return caught.error();
-    MemoFileAppender appender(memoPathFor(m_path, false),
-        m_memo.isEmpty() ? defaultMemoBlockSize : m_memoBlockSize, m_memo.isEmpty() ? true : m_memoFourFormat,
-        &m_memo);
-    auto record = encodeRecord(m_fields, m_offsets, m_recordLength, values, &appender);
-    if (!record)
-        return record.error();
-    const int number = m_recordCount;
-    if (auto written = writeAppended(**lock, *record); !written)
-        return written.error();
+    int number = 0;
+    const auto appended = appendLocked([&]() -> platform::Result<QByteArray> {
+        MemoFileAppender appender(memoPathFor(m_path, false),
+            m_memo.isEmpty() ? defaultMemoBlockSize : m_memoBlockSize,
+            m_memo.isEmpty() ? true : m_memoFourFormat, &m_memo);
+        number = m_recordCount;
+        return encodeRecord(m_fields, m_offsets, m_recordLength, values, &appender);
+    });
+    if (!appended)
+        return appended.error();
     return number;
 }
 
@@ -1209,13 +1204,21 @@ platform::Result<void> Table::appendRawRecords(const QByteArray &records)
     if (records.isEmpty())
         return {};
     Q_ASSERT(records.size() % m_recordLength == 0);
+    return appendLocked([&]() -> platform::Result<QByteArray> { return records; });
+}
+
+platform::Result<void> Table::appendLocked(const std::function<platform::Result<QByteArray>()> &encode)
+{
     auto lock = lockForWriting();
     if (!lock)
         return lock.error();
     const UnlockOnExit unlock(**lock);
     if (auto caught = catchUp(**lock); !caught)
         return caught.error();
-    return writeAppended(**lock, records);
+    auto records = encode();
+    if (!records)
+        return records.error();
+    return writeAppended(**lock, *records);
 }
 
 platform::Result<TableBuilder> TableBuilder::create(std::vector<FieldInfo> fields, quint8 version)
@@ -1296,23 +1299,15 @@ QByteArray TableBuilder::headerBytes(int recordCount) const
     return bytes;
 }
 
-QByteArray TableBuilder::tableBytes() const
+platform::Result<void> TableBuilder::save(const QString &path, SaveOptions options) const
 {
-    QByteArray bytes = headerBytes(m_recordCount);
-    bytes.append(m_records);
-    bytes.append(endOfFile);
-    return bytes;
-}
-
-platform::Result<void> TableBuilder::save(const QString &path, bool replace, bool writeMemo) const
-{
-    return saveWith(path, replace, writeMemo, {});
+    return saveWith(path, options, {});
 }
 
 platform::Result<void> TableBuilder::saveWith(
-    const QString &path, bool replace, bool writeMemo, const std::vector<QByteArrayView> &moreRecords) const
+    const QString &path, SaveOptions options, const std::vector<QByteArrayView> &moreRecords) const
 {
-    if (!replace && QFileInfo::exists(path))
+    if (!options.replace && QFileInfo::exists(path))
         return makeError(Error::Code::Invalid, QStringLiteral("table %1 already exists").arg(path));
     bool memo = false;
     for (const FieldInfo &field : m_fields)
@@ -1329,7 +1324,7 @@ platform::Result<void> TableBuilder::saveWith(
                 Error::Code::Io, QStringLiteral("cannot write %1: %2").arg(target, file.errorString()));
         return {};
     };
-    if (memo && (writeMemo || memoPathFor(path, true).isEmpty())) {
+    if (memo && (!options.keepMemo || memoPathFor(path, true).isEmpty())) {
         const QByteArray image
             = m_memo.isEmpty() ? MemoBlocks::header(1, defaultMemoBlockSize, true) : m_memo;
         if (auto written = write(memoPathFor(path, false), { image }); !written)

@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -92,6 +93,10 @@ private:
     platform::Result<FileLock *> lockForWriting();
     platform::Result<void> catchUp(const FileLock &lock);
     platform::Result<void> writeAppended(const FileLock &lock, const QByteArray &records);
+    // Locks the table, catches up with what other programs appended, then appends the records
+    // `encode` returns: it runs under the lock, after the catch-up, so a memo it writes lands
+    // after the other programs' texts.
+    platform::Result<void> appendLocked(const std::function<platform::Result<QByteArray>()> &encode);
 
     QString m_path;
     QByteArray m_data;
@@ -105,6 +110,14 @@ private:
     std::vector<FieldInfo> m_fields;
     std::vector<int> m_offsets;
     std::unique_ptr<FileLock> m_file; // kept open between writes, locked only during one
+};
+
+// How TableBuilder::save treats the files already at the path.
+struct SaveOptions
+{
+    bool replace = false; // false refuses a table that already exists
+    // Keeps the memo file already beside the table: a rewrite whose records still point into it.
+    bool keepMemo = false;
 };
 
 // Builds a new table in memory, then writes it (and its memo file) under a temporary name and
@@ -125,16 +138,12 @@ public:
     }
     int recordCount() const { return m_recordCount; }
 
-    // `replace` false refuses a table that already exists. `writeMemo` false keeps the memo file
-    // already beside the table (a rewrite whose records still point into it).
-    platform::Result<void> save(const QString &path, bool replace, bool writeMemo = true) const;
+    // Writes the table and its memo file; a table already at the path is refused unless replaced.
+    platform::Result<void> save(const QString &path, SaveOptions options = {}) const;
     // The same, with records of this layout (deleted flag first, no memo fields set) that stay where
     // they are - a span of another table's snapshot - after the builder's own.
-    platform::Result<void> saveWith(const QString &path, bool replace, bool writeMemo,
-        const std::vector<QByteArrayView> &moreRecords) const;
-
-    QByteArray tableBytes() const;
-    QByteArray memoBytes() const { return m_memo; }
+    platform::Result<void> saveWith(
+        const QString &path, SaveOptions options, const std::vector<QByteArrayView> &moreRecords) const;
 
 private:
     TableBuilder() = default;

@@ -38,6 +38,16 @@ constexpr int pixelsToTwips(double pixels, double twipsPerPixel)
     return roundHalfToEven(pixels * twipsPerPixel);
 }
 
+// A rectangle in twips, the unit the windows' layouts are written in.
+struct TwipRect
+{
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const TwipRect &) const = default;
+};
+
 // A rectangle given in twips (left, top, width, height) as a pixel rectangle.
 constexpr QRect twipsToPixels(int left, int top, int width, int height, double twipsPerPixel)
 {

@@ -12,6 +12,7 @@
 #include "startup/statusdisplay.h"
 
 #include <memory>
+#include <optional>
 
 namespace startup {
 
@@ -87,59 +88,36 @@ QString driveRefusal(const platform::DriveMap &driveMap, const QString &answer, 
         .arg(answer, held);
 }
 
-} // namespace
-
-StartOutcome Main(AppState &state, const QString &commandLine, const QString &programFolder,
-    const StartHooks &hooks, ExitStatus *exitStatus)
+// 2. The hand-over of a delivered program: MAIN.NEW moved over MAIN.EXE and started; true when it
+// was (the start routine ends there). Otherwise a MAIN.EXE left behind is deleted.
+bool handOverDeliveredProgram(AppState &state, const QString &programFolder, const StartHooks &hooks)
 {
-    Q_ASSERT(state.prompter && state.driveMap && state.programRunner && state.goReg);
-    const auto ended = [exitStatus](ExitStatus status) {
-        if (exitStatus)
-            *exitStatus = status;
-        return StartOutcome::Ended;
-    };
-    if (exitStatus)
-        *exitStatus = ExitStatus::Normal;
-
-    // 1. Update mode.
-    state.gbUpdateMode = commandLine.toUpper() == QLatin1String("UPDATE");
-
-    // 2. The hand-over of a delivered program, in every mode and before anything else is read.
     const QString mainNew = inFolder(programFolder, QStringLiteral("MAIN.NEW"));
     const QString mainExe = inFolder(programFolder, QStringLiteral("MAIN.EXE"));
-    if (FileOp(state, FileOperation::Exists, mainNew)) {
-        FileOp(state, FileOperation::Move, mainNew, mainExe);
-        platform::pause(1000);
-        // When the move failed (a MAIN.EXE was still in place), whatever MAIN.EXE exists is started.
-        platform::Command command;
-        command.program = state.driveMap->resolve(mainExe);
-        command.workingDirectory = programFolder;
-        qCDebug(lcStartup) << "handing over to the delivered program";
-        if (hooks.startProgram) {
-            hooks.startProgram(command);
-        } else if (const auto started = platform::ProgramRunner::startDetached(command); !started) {
-            qCWarning(lcStartup) << "delivered program not started:" << started.error().message;
-        }
-        return StartOutcome::HandedOver;
+    if (!FileOp(state, FileOperation::Exists, mainNew)) {
+        if (FileOp(state, FileOperation::Exists, mainExe))
+            FileOp(state, FileOperation::Delete, mainExe);
+        return false;
     }
-    if (FileOp(state, FileOperation::Exists, mainExe))
-        FileOp(state, FileOperation::Delete, mainExe);
+    FileOp(state, FileOperation::Move, mainNew, mainExe);
+    platform::pause(1000);
+    // When the move failed (a MAIN.EXE was still in place), whatever MAIN.EXE exists is started.
+    platform::Command command;
+    command.program = state.driveMap->resolve(mainExe);
+    command.workingDirectory = programFolder;
+    qCDebug(lcStartup) << "handing over to the delivered program";
+    if (hooks.startProgram) {
+        hooks.startProgram(command);
+    } else if (const auto started = platform::ProgramRunner::startDetached(command); !started) {
+        qCWarning(lcStartup) << "delivered program not started:" << started.error().message;
+    }
+    return true;
+}
 
-    // 3. The hidden string table's offset index.
-    resources::loadCustomIndex();
-
-    // 4. The settings and their defaults.
-    LoadSettings(state);
-
-    // 5. The splash window, shown without waiting and painted at once.
-    SplashScope splash(state);
-    splash.show(hooks);
-
-    // 6-7. The contact line; the hidden string table's data.
-    state.gvContact = state.str(34);
-    resources::loadCustomData();
-
-    // 8. The store system's drive: MENU.EXE in its program directory; at most four prompts.
+// 8. The store system's drive: MENU.EXE in its program directory; at most four prompts. False,
+// after string 76, when none of the answers led to it.
+bool findStoreDrive(AppState &state)
+{
     state.gvRepPrg = state.gsDrive + QStringLiteral("\\PRG\\");
     int prompts = 0;
     while (
@@ -160,9 +138,85 @@ StartOutcome Main(AppState &state, const QString &commandLine, const QString &pr
     }
     if (!FileOp(state, FileOperation::Exists, state.gvRepPrg + QStringLiteral("MENU.EXE"))) {
         state.prompter->message(state.str(76));
-        return ended(ExitStatus::NoStoreDrive);
+        return false;
     }
+    return true;
+}
 
+// 12. The price-list table's layout: the full rewrite for a "Convert" run, the usual check otherwise
+// (none in update mode). The exit status when the start routine ends here.
+std::optional<ExitStatus> convertLayout(AppState &state, const QString &commandLine, const StartHooks &hooks)
+{
+    const auto convert = [&](ConvertMode mode) {
+        return hooks.convert ? hooks.convert(state, mode) : mode == ConvertMode::Normal;
+    };
+    const bool convertRun = commandLine == QLatin1String("Convert");
+    bool goOn = true;
+    if (convertRun)
+        goOn = convert(ConvertMode::Full);
+    else if (!state.gbUpdateMode)
+        goOn = convert(ConvertMode::Normal);
+    if (goOn)
+        return std::nullopt;
+    // The "Convert" run always ends here; its rewrite went through when it set gbClosing.
+    return convertRun && state.gbClosing ? ExitStatus::Normal : ExitStatus::ConversionStopped;
+}
+
+// 14. The companion program, brought into place and run once in start-up mode; false, after its
+// message, when it is missing or fails.
+bool checkCompanion(AppState &state, const QString &programFolder)
+{
+    const QString companion = resources::CustomString(resources::hsCompanion);
+    if (!FileOp(state, FileOperation::Exists, state.gvRepTravail + companion))
+        FileOp(
+            state, FileOperation::Copy, inFolder(programFolder, companion), state.gvRepTravail + companion);
+    if (!FileOp(state, FileOperation::Exists, state.gvRepTravail + companion)) {
+        state.prompter->message(state.str(77));
+        return false;
+    }
+    if (ShellWait(state, CompanionMode::Check, 0) == -1) {
+        state.prompter->message(state.str(78));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+StartOutcome Main(AppState &state, const QString &commandLine, const QString &programFolder,
+    const StartHooks &hooks, ExitStatus *exitStatus)
+{
+    Q_ASSERT(state.prompter && state.driveMap && state.programRunner && state.goReg);
+    const auto ended = [exitStatus](ExitStatus status) {
+        if (exitStatus)
+            *exitStatus = status;
+        return StartOutcome::Ended;
+    };
+    if (exitStatus)
+        *exitStatus = ExitStatus::Normal;
+    // 1. Update mode.
+    state.gbUpdateMode = commandLine.toUpper() == QLatin1String("UPDATE");
+
+    // 2. The hand-over, in every mode and before anything else is read.
+    if (handOverDeliveredProgram(state, programFolder, hooks))
+        return StartOutcome::HandedOver;
+
+    // 3. The hidden string table's offset index.
+    resources::loadCustomIndex();
+
+    // 4. The settings and their defaults.
+    LoadSettings(state);
+
+    // 5. The splash window, shown without waiting and painted at once.
+    SplashScope splash(state);
+    splash.show(hooks);
+
+    // 6-7. The contact line; the hidden string table's data.
+    state.gvContact = state.str(34);
+    resources::loadCustomData();
+
+    if (!findStoreDrive(state))
+        return ended(ExitStatus::NoStoreDrive);
     // 9. The other directories.
     state.gvRepTravail = state.gsDrive + QStringLiteral("\\QDQD\\");
     state.gvRepGL = state.gsDrive + QStringLiteral("\\QDGL\\");
@@ -175,40 +229,14 @@ StartOutcome Main(AppState &state, const QString &commandLine, const QString &pr
     // 11. The edition, in every mode.
     state.giInstal = qint16(MPDetectInstal(state).toInt());
 
-    // 12. The price-list table's layout.
-    const auto convert = [&](ConvertMode mode) {
-        return hooks.convert ? hooks.convert(state, mode) : mode == ConvertMode::Normal;
-    };
-    bool goOn = true;
-    if (commandLine == QLatin1String("Convert"))
-        goOn = convert(ConvertMode::Full);
-    else if (!state.gbUpdateMode)
-        goOn = convert(ConvertMode::Normal);
-    // The "Convert" run always ends here; its rewrite went through when it set gbClosing.
-    if (!goOn)
-        return ended(commandLine == QLatin1String("Convert") && state.gbClosing
-                ? ExitStatus::Normal
-                : ExitStatus::ConversionStopped);
+    if (const auto stopped = convertLayout(state, commandLine, hooks))
+        return ended(*stopped);
 
     // 13. The current directory: the program directory.
     state.driveMap->setCurrentDirectory(state.gvRepPrg);
 
-    // 14. The companion program, brought into place and run once in start-up mode.
-    if (!state.gbUpdateMode) {
-        const QString companion = resources::CustomString(resources::hsCompanion);
-        if (!FileOp(state, FileOperation::Exists, state.gvRepTravail + companion))
-            FileOp(state, FileOperation::Copy, inFolder(programFolder, companion),
-                state.gvRepTravail + companion);
-        if (FileOp(state, FileOperation::Exists, state.gvRepTravail + companion)) {
-            if (ShellWait(state, CompanionMode::Check, 0) == -1) {
-                state.prompter->message(state.str(78));
-                return ended(ExitStatus::CompanionFailed);
-            }
-        } else {
-            state.prompter->message(state.str(77));
-            return ended(ExitStatus::CompanionFailed);
-        }
-    }
+    if (!state.gbUpdateMode && !checkCompanion(state, programFolder))
+        return ended(ExitStatus::CompanionFailed);
 
     // 15. The main window, then the splash goes.
     platform::pause(500);

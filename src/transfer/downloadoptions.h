@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/twips.h"
+
 #include <QObject>
 #include <QString>
 
@@ -8,15 +10,7 @@
 namespace transfer {
 
 // A rectangle of the forms engine, in twips from the download tab's top left corner.
-struct TwipsRect
-{
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-
-    bool operator==(const TwipsRect &) const = default;
-};
+using TwipsRect = platform::TwipRect;
 
 // Windows colour values (&HBBGGRR) of the search text box.
 inline constexpr quint32 searchTextWhite = 0xFFFFFF; // usable

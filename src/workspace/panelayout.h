@@ -7,15 +7,8 @@
 
 namespace workspace {
 
-// A rectangle in twips (1/1440 inch), the unit the main window's layout is written in.
-struct TwipRect
-{
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    bool operator==(const TwipRect &) const = default;
-};
+// The main window's layout is written in twips (1/1440 inch).
+using platform::TwipRect;
 
 // The conversion between twips and pixels is the platform's.
 using platform::pixelsToTwips;

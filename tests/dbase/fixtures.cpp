@@ -75,4 +75,13 @@ QByteArray priceListBytes()
     return tableBytes(priceListFields(), priceListRows());
 }
 
+void ConnectionTest::SetUp()
+{
+    ASSERT_TRUE(m_dir.isValid());
+    fillDirectory();
+    auto connection = dbase::Connection::open(m_dir.path());
+    ASSERT_TRUE(connection);
+    m_connection = std::move(*connection);
+}
+
 } // namespace fixtures

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "dbase/connection.h"
 #include "files.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <vector>
 
 namespace fixtures {
@@ -36,5 +41,17 @@ using testsupport::writeFile;
 std::vector<Field> priceListFields();
 std::vector<std::vector<QByteArray>> priceListRows();
 QByteArray priceListBytes();
+
+// A test over a connection to a temporary directory of its own; fillDirectory() writes the tables
+// the connection should find when it opens.
+class ConnectionTest : public testing::Test
+{
+protected:
+    void SetUp() override;
+    virtual void fillDirectory() { }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<dbase::Connection> m_connection;
+};
 
 } // namespace fixtures

@@ -23,17 +23,10 @@ using platform::Error;
 namespace {
 
 // The small price list of fixtures.h (rows 10, 11, 12, 14 and 15 live; 13 deleted).
-class Recordsets : public testing::Test
+class Recordsets : public fixtures::ConnectionTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        fixtures::writeFile(tablePath(), fixtures::priceListBytes());
-        auto connection = dbase::Connection::open(m_dir.path());
-        ASSERT_TRUE(connection);
-        m_connection = std::move(*connection);
-    }
+    void fillDirectory() override { fixtures::writeFile(tablePath(), fixtures::priceListBytes()); }
 
     QString tablePath() const { return m_dir.filePath(QStringLiteral("PRIXLIST.DBF")); }
 
@@ -68,9 +61,6 @@ protected:
         EXPECT_TRUE(parsed) << text << ": " << (parsed ? "" : parsed.error().message.toStdString());
         return parsed ? *parsed : *Criteria::parse(QStringLiteral("[FICHIER] = 'none'"));
     }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<dbase::Connection> m_connection;
 };
 
 QStringList list(std::initializer_list<const char *> items)

@@ -20,17 +20,9 @@ using platform::Error;
 
 namespace {
 
-class Statements : public testing::Test
+class Statements : public fixtures::ConnectionTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        auto connection = dbase::Connection::open(m_dir.path());
-        ASSERT_TRUE(connection);
-        m_connection = std::move(*connection);
-    }
-
     QString path(const QString &name) const { return m_dir.filePath(name); }
     void write(const char *name, const QByteArray &bytes) const
     {
@@ -62,9 +54,6 @@ protected:
     }
 
     QStringList filesInDirectory() const { return QDir(m_dir.path()).entryList(QDir::Files, QDir::Name); }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<dbase::Connection> m_connection;
 };
 
 QStringList list(std::initializer_list<const char *> items)

@@ -494,10 +494,10 @@ TEST_F(TableFiles, NewAndAppendedRecordsAreEncodedAlikeAndMemoNumbersFitTheirFie
     auto built = dbase::TableBuilder::create(fields);
     ASSERT_TRUE(built);
     ASSERT_TRUE(built->addRow(row));
-    ASSERT_TRUE(built->save(path("NEW.DBF"), false));
+    ASSERT_TRUE(built->save(path("NEW.DBF")));
     auto empty = dbase::TableBuilder::create(fields);
     ASSERT_TRUE(empty);
-    ASSERT_TRUE(empty->save(path("APP.DBF"), false));
+    ASSERT_TRUE(empty->save(path("APP.DBF")));
     auto appendTo = dbase::Table::open(path("APP.DBF"));
     ASSERT_TRUE(appendTo);
     ASSERT_TRUE((*appendTo)->appendRecord(row));
@@ -544,7 +544,7 @@ TEST_F(TableFiles, MemoWrittenIsReadBack)
     ASSERT_TRUE(builder);
     ASSERT_TRUE(builder->addRow({ Value("a"), Value(QString(700, QLatin1Char('m'))) }));
     ASSERT_TRUE(builder->addRow({ Value("b"), Value() }));
-    ASSERT_TRUE(builder->save(path("NOTES.DBF"), false));
+    ASSERT_TRUE(builder->save(path("NOTES.DBF")));
     auto table = dbase::Table::open(path("NOTES.DBF"));
     ASSERT_TRUE(table) << table.error().message.toStdString();
     EXPECT_EQ((*table)->version(), 0x8B);

@@ -245,7 +245,8 @@ TEST(PartsSearchPanel, FocusMovesBetweenTheListAndTheNumberBoxWhichSelectsItsTex
     ASSERT_TRUE(p.panel->lstPieces->hasFocus());
     QTest::keyClick(p.panel->lstPieces, Qt::Key_Return);
     EXPECT_TRUE(p.panel->txtRecherche->hasFocus());
-    QCoreApplication::processEvents(); // the selection follows the focus event
+    // The selection follows the focus event, queued behind it; the check below says what came.
+    static_cast<void>(QTest::qWaitFor([&] { return p.panel->txtRecherche->hasSelectedText(); }));
     EXPECT_EQ(p.panel->txtRecherche->selectedText(), QStringLiteral("AB12"));
     // Typing replaces the selected text.
     QTest::keyClicks(p.panel->txtRecherche, QStringLiteral("AC"));

@@ -297,7 +297,7 @@ TEST_F(QuestionBox, DepartmentComboShowsTheDepartmentsAndAnswersWithTheirCode)
         { std::pair { "F", "Freins" }, { "MO", "Moteur" }, { "C", "Carrosserie" } })
         ASSERT_TRUE(
             builder->addRow({ dbase::Value(QLatin1String(code)), dbase::Value(QLatin1String(description)) }));
-    ASSERT_TRUE(builder->save(QDir(dir.path()).filePath(QStringLiteral("DEPART.DBF")), true));
+    ASSERT_TRUE(builder->save(QDir(dir.path()).filePath(QStringLiteral("DEPART.DBF")), { .replace = true }));
     auto connection = dbase::Connection::open(dir.path());
     ASSERT_TRUE(connection);
     auto departments = (*connection)->openRecordset(QStringLiteral("SELECT TOP 13 * FROM DEPART"));

@@ -36,7 +36,7 @@ void writeTable(const QString &path, const std::vector<std::pair<const char *, i
         ASSERT_TRUE(builder->addRow(values).ok());
     }
     QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
-    const auto saved = builder->save(path, true);
+    const auto saved = builder->save(path, { .replace = true });
     ASSERT_TRUE(saved.ok()) << saved.error().message.toStdString();
 }
 

@@ -35,7 +35,7 @@ void writeTable(const QString &path, const std::vector<dbase::FieldInfo> &fields
         auto added = builder->addRow(row);
         ASSERT_TRUE(added) << added.error().message.toStdString();
     }
-    auto saved = builder->save(path, true);
+    auto saved = builder->save(path, { .replace = true });
     ASSERT_TRUE(saved) << saved.error().message.toStdString();
 }
 

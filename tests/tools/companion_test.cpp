@@ -103,6 +103,39 @@ TEST(CompanionProgram, EveryRunAppendsOneLineWhateverComesOfIt)
     EXPECT_EQ(QString::fromUtf8(readFile(elsewhere)).count(QLatin1Char('\n')), 1);
 }
 
+// The mode is read from the command line as the client writes it, one digit; any other text is
+// refused as it stands, never read as the nearest mode, and touches no table.
+TEST(CompanionProgram, ModeTextsThatAreNoModeAreRefused)
+{
+    const char *const texts[] = {
+        "4", // between the modes
+        "1", // the client never sends it
+        "", // empty
+        "05", // a leading zero is not mode 5
+        " 5", // nor a blank before it
+        "5 ", // nor one after it
+        "+5", // nor a sign
+        "10", // past the last digit
+        "x", // no number
+    };
+    StoreFixture store;
+    ASSERT_TRUE(store.valid());
+    const QByteArray listsBefore = readFile(store.inQdqd(QStringLiteral("PRIXLIST.DBF")));
+    const QByteArray cataloguesBefore = readFile(store.inQdqd(QStringLiteral("CATALIST.DBF")));
+    int runs = 0;
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        const QString mode = QString::fromLatin1(text);
+        EXPECT_EQ(store.run({ mode, QStringLiteral("1"), QStringLiteral("2") }).exitCode, 1);
+        ++runs;
+        const QStringList log = store.logLines();
+        ASSERT_EQ(log.size(), runs);
+        EXPECT_EQ(outcomeOf(log.last()), QStringLiteral("failed: unknown mode ") + mode);
+        EXPECT_EQ(readFile(store.inQdqd(QStringLiteral("PRIXLIST.DBF"))), listsBefore);
+        EXPECT_EQ(readFile(store.inQdqd(QStringLiteral("CATALIST.DBF"))), cataloguesBefore);
+    }
+}
+
 TEST(CompanionProgram, PriceListIsKeptUnderItsCodeAndMarkedInstalled)
 {
     StoreFixture store;

@@ -1,5 +1,6 @@
 #include "actionfixture.h"
 
+#include "catalistfields.h"
 #include "dbase/table.h"
 #include "resources/strings.h"
 #include "startup/pricetables.h"
@@ -14,23 +15,6 @@ namespace {
 
 namespace px = startup::prixlist;
 namespace cl = startup::catalist;
-
-std::vector<dbase::FieldInfo> catalogueFields()
-{
-    std::vector<dbase::FieldInfo> fields = {
-        { cl::fichierField(), 'C', 3, 0 },
-        { cl::descField(), 'C', 30, 0 },
-        { cl::utiliserField(), 'L', 1, 0 },
-        { cl::dateEffField(), 'D', 8, 0 },
-        { cl::dateStkField(), 'D', 8, 0 },
-    };
-    for (int n = 1; n <= cl::categoryCount; ++n) {
-        fields.push_back({ cl::grField(n), 'C', 4, 0 });
-        fields.push_back({ cl::grdField(n), 'C', 30, 0 });
-        fields.push_back({ cl::grlField(n), 'C', 4, 0 });
-    }
-    return fields;
-}
 
 void writeTable(
     const QString &path, const std::vector<dbase::FieldInfo> &fields, const std::vector<Row> &rows)
@@ -49,7 +33,7 @@ void writeTable(
         auto added = builder->addRow(values);
         ASSERT_TRUE(added) << added.error().message.toStdString();
     }
-    auto saved = builder->save(path, true);
+    auto saved = builder->save(path, { .replace = true });
     ASSERT_TRUE(saved) << saved.error().message.toStdString();
 }
 
@@ -66,7 +50,8 @@ Store::Store(const std::vector<Row> &lists, const std::vector<Row> &catalogues, 
 {
     writeTable(
         QDir(m_dir.path()).filePath(QStringLiteral("PRIXLIST.DBF")), px::usualFields(listColumns), lists);
-    writeTable(QDir(m_dir.path()).filePath(QStringLiteral("CATALIST.DBF")), catalogueFields(), catalogues);
+    writeTable(QDir(m_dir.path()).filePath(QStringLiteral("CATALIST.DBF")), testsupport::catalistFields(30),
+        catalogues);
     auto connection = dbase::Connection::open(m_dir.path());
     if (!connection) {
         ADD_FAILURE() << connection.error().message.toStdString();

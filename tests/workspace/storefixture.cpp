@@ -1,5 +1,6 @@
 #include "storefixture.h"
 
+#include "catalistfields.h"
 #include "dbase/connection.h"
 #include "dbase/table.h"
 #include "startup/appstate.h"
@@ -37,7 +38,7 @@ dbase::Value dateOrNull(const QDate &date)
 
 bool save(dbase::TableBuilder &builder, const QString &path, QString *error)
 {
-    auto saved = builder.save(path, true);
+    auto saved = builder.save(path, { .replace = true });
     if (!saved && error)
         *error = saved.error().message;
     return bool(saved);
@@ -76,18 +77,7 @@ bool Store::write(const std::vector<List> &lists, const std::vector<Catalogue> &
     if (!save(*prix, QDir(m_dir.path()).filePath(QStringLiteral("PRIXLIST.DBF")), error))
         return false;
 
-    std::vector<dbase::FieldInfo> catalogueFields = {
-        { cl::fichierField(), 'C', 3, 0 },
-        { cl::descField(), 'C', 30, 0 },
-        { cl::utiliserField(), 'L', 1, 0 },
-        { cl::dateEffField(), 'D', 8, 0 },
-        { cl::dateStkField(), 'D', 8, 0 },
-    };
-    for (int n = 1; n <= cl::categoryCount; ++n) {
-        catalogueFields.push_back({ cl::grField(n), 'C', 4, 0 });
-        catalogueFields.push_back({ cl::grdField(n), 'C', 25, 0 });
-        catalogueFields.push_back({ cl::grlField(n), 'C', 4, 0 });
-    }
+    const std::vector<dbase::FieldInfo> catalogueFields = testsupport::catalistFields(25);
     auto cata = dbase::TableBuilder::create(catalogueFields);
     if (!cata) {
         if (error)

@@ -427,16 +427,23 @@ TEST_F(Strip, TheWholeConfigurationPanelIsReachableInAShortPane)
         state.gsngHeight = c.heightFraction;
         load();
         window->tbsInfo()->setCurrentIndex(1);
-        QApplication::processEvents();
         auto *area = window->findChild<QScrollArea *>();
         ASSERT_NE(area, nullptr);
         ASSERT_EQ(area->widget(), panel);
+        // The scroll area takes the panel's size once the layout requests posted by the tab change
+        // are handled.
+        static_cast<void>(
+            QTest::qWaitFor([&] { return (area->verticalScrollBar()->maximum() > 0) == c.scrolls; }));
         EXPECT_EQ(area->verticalScrollBar()->maximum() > 0, c.scrolls);
         // The last control of the frame can be brought into view.
         QWidget *last = panel->optDe(2);
-        area->ensureWidgetVisible(last);
-        const QRect inViewport(last->mapTo(area->viewport(), QPoint(0, 0)), last->size());
-        EXPECT_TRUE(area->viewport()->rect().contains(inViewport));
+        const auto lastInView = [&] {
+            area->ensureWidgetVisible(last);
+            const QRect inViewport(last->mapTo(area->viewport(), QPoint(0, 0)), last->size());
+            return area->viewport()->rect().contains(inViewport);
+        };
+        static_cast<void>(QTest::qWaitFor(lastInView));
+        EXPECT_TRUE(lastInView());
         panel = nullptr;
         window.reset();
     }

@@ -340,7 +340,7 @@ Result<void> writeTable(
             return platform::makeError(added.error().code,
                 QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), added.error().message));
     }
-    return builder->save(path, false);
+    return builder->save(path);
 }
 
 Result<void> writeFile(const QString &path, const QByteArray &bytes)
@@ -474,7 +474,7 @@ Result<void> writePriceLists(const QString &qdqd, const Options &options, Random
             desc = desc.left(30).trimmed() + QStringLiteral(" %1").arg(i % 90 + 10);
         usedDescriptions << desc;
 
-        std::vector<Value> row(size_t(p::deliveredFieldCount));
+        std::vector<Value> row(static_cast<size_t>(p::deliveredFieldCount));
         const State state = states[size_t(i)];
         QDate eff, stk;
         switch (state) {

@@ -260,8 +260,8 @@ protected:
         m_grsCataFichiers = open("SELECT FICHIER FROM CATALIST");
     }
 
-    // The update phase over the data, with the fakes.
-    std::unique_ptr<transfer::UpdatePhase> phase()
+    // The data opened, its recordsets and the connection to \\PRG\\ handed to the phase.
+    transfer::UpdatePhaseData openedData()
     {
         openData();
         transfer::UpdatePhaseData data;
@@ -270,6 +270,13 @@ protected:
         data.grsCataList = m_grsCataList.get();
         data.grsCataFichiers = m_grsCataFichiers.get();
         data.gcnPrg = m_gcnPrg.get();
+        return data;
+    }
+
+    // The update phase over the data, with the fakes.
+    std::unique_ptr<transfer::UpdatePhase> phase()
+    {
+        transfer::UpdatePhaseData data = openedData();
         data.gbUpdateMode = m_updateMode;
         data.giInstal = 1;
         data.giClearSel = m_clearSel;
@@ -731,13 +738,7 @@ TEST_F(UpdateSteps, CompanionProgramInstallsEachFileUnderItsOwnRow)
     m_trees.catalogues = { { QStringLiteral("7"), true }, { QStringLiteral("12"), false } };
     m_prompter.expectMessage(Prompter::Answer::Yes);
 
-    openData();
-    transfer::UpdatePhaseData data;
-    data.grsPrixList = m_grsPrixList.get();
-    data.grsPrixCodes = m_grsPrixCodes.get();
-    data.grsCataList = m_grsCataList.get();
-    data.grsCataFichiers = m_grsCataFichiers.get();
-    data.gcnPrg = m_gcnPrg.get();
+    transfer::UpdatePhaseData data = openedData();
     data.giInstal = 1;
     data.giLang = 2000;
     data.ShellWait = [&state](startup::CompanionMode mode, qint16 number) {
