@@ -18,9 +18,12 @@
 #include "workspace/workspacemodel.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
 namespace app {
 
@@ -52,6 +55,12 @@ int TransferPanel::languageBase() const
 void TransferPanel::addServices(workspace::FrmMainServices &services)
 {
     services.setupEnv = [this]() { return setupEnv(); };
+    // The end of a transfer reloads the bulletins the way the window's load does.
+    if (!m_hooks.reloadBulletins && services.setupBulletin)
+        m_hooks.reloadBulletins = [load = services.setupBulletin]() {
+            if (auto loaded = load(); !loaded)
+                qCWarning(lcApp) << "bulletins not reloaded:" << loaded.error().message;
+        };
     services.closeSocket = [this]() {
         m_transfer.socket().close();
         m_transfer.socket().waitClosed();
