@@ -23,7 +23,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-Q_DECLARE_LOGGING_CATEGORY(lcApp)
+Q_LOGGING_CATEGORY(lcAppTransfer, "tornbelle.app.transfer")
 
 namespace app {
 
@@ -59,7 +59,7 @@ void TransferPanel::addServices(workspace::FrmMainServices &services)
     if (!m_hooks.reloadBulletins && services.setupBulletin)
         m_hooks.reloadBulletins = [load = services.setupBulletin]() {
             if (auto loaded = load(); !loaded)
-                qCWarning(lcApp) << "bulletins not reloaded:" << loaded.error().message;
+                qCWarning(lcAppTransfer) << "bulletins not reloaded:" << loaded.error().message;
         };
     services.closeSocket = [this]() {
         m_transfer.socket().close();

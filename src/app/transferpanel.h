@@ -29,8 +29,8 @@ namespace app {
 // socket's close) can be given to it; attach() then puts the download tab on the window's first
 // information page.
 class TransferPanel final : public transfer::TransferHost,
-                            private transfer::TreeSelection,
-                            private transfer::UpdatePhaseHost
+                            public transfer::TreeSelection,
+                            public transfer::UpdatePhaseHost
 {
 public:
     struct Hooks
@@ -67,8 +67,7 @@ public:
     void waitForCompanion() override;
     void setBusyCursor(bool busy) override;
 
-private:
-    // ---- TreeSelection ----
+    // ---- TreeSelection: the trees of the main window ----
     qint32 glListCount() const override;
     qint32 lngCatChecked() const override;
     std::optional<bool> catalogueTicked(const QString &code) const override;
@@ -77,6 +76,7 @@ private:
     void endProgram() override;
     void unloadMainWindow() override;
 
+private:
     void setWindowLocked(bool locked, bool gbUpdateMode);
     void runUpdatePhase();
     platform::Result<void> setupEnv();
