@@ -1,5 +1,7 @@
 #include "app/wiring.h"
 
+#include "app/transferpanel.h"
+
 #include "parts/ui/frmstock.h"
 #include "parts/ui/partssearchpanel.h"
 #include "platform/drivemap.h"
@@ -53,6 +55,8 @@ struct Program
     platform::ProgramRunner programRunner;
     startup::AppState state;
     Models models;
+    // The transfer lives beside the main window, whose download tab shows it: it goes after it.
+    std::unique_ptr<TransferPanel> transfer;
     std::unique_ptr<startup::MDIfrmMain> frame;
     QPointer<workspace::frmMain> mainWindow;
     bool ended = false; // the program was told to end before or while its window loaded
@@ -186,8 +190,14 @@ void showMainWindow(Program &program)
     services.fullConversion = [&program]() { startup::Convert(program.state, startup::ConvertMode::Full); };
     services.endProgram = [&program]() { endProgram(program); };
 
-    program.mainWindow
-        = buildMainWindow(state, program.models.workspace, *program.frame, std::move(services));
+    // The transfer with the vendor's server, its download tab and its hooks.
+    TransferPanel::Hooks transferHooks;
+    transferHooks.endProgram = [&program]() { endProgram(program); };
+    program.transfer = std::make_unique<TransferPanel>(
+        state, program.models.workspace, programFolder(), std::move(transferHooks));
+
+    program.mainWindow = buildMainWindow(
+        state, program.models.workspace, *program.frame, std::move(services), program.transfer.get());
     program.prompter.setParentWindow(program.frame.get());
     program.mainWindow->Form_Load();
     // The load may already have ended the program (the full conversion unloads the frame). A load
@@ -204,8 +214,10 @@ void showMainWindow(Program &program)
 } // namespace
 
 workspace::frmMain *buildMainWindow(startup::AppState &state, workspace::WorkspaceModel &model,
-    startup::MDIfrmMain &frame, workspace::FrmMainServices services)
+    startup::MDIfrmMain &frame, workspace::FrmMainServices services, TransferPanel *transfer)
 {
+    if (transfer)
+        transfer->addServices(services);
     // The strip's dialogs, made afresh for each opening over the window and its parts panel. The
     // panel is made after the window, so the dialogs find both through this holder.
     struct DialogOwners
@@ -235,6 +247,8 @@ workspace::frmMain *buildMainWindow(startup::AppState &state, workspace::Workspa
     window->setPartsList(partsPanel->lstPieces);
     owners->window = window;
     owners->partsPanel = partsPanel;
+    if (transfer)
+        transfer->attach(*window);
     frame.setMainWindow(window);
     return window;
 }

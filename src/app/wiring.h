@@ -14,6 +14,8 @@ struct FrmMainServices;
 
 namespace app {
 
+class TransferPanel;
+
 // Runs the program: the platform services of this machine, the start routine, then the event loop
 // while the main window is open. Returns the exit status (startup::ExitStatus).
 //
@@ -29,7 +31,8 @@ int run(QApplication &application);
 
 // Builds the main window inside the frame and gives the frame its ownership. This is the one place
 // where the panels of the other subsystems are put into the main window, before its Form_Load().
+// With a transfer panel, its hooks go into the services and its download tab onto the window.
 workspace::frmMain *buildMainWindow(startup::AppState &state, workspace::WorkspaceModel &model,
-    startup::MDIfrmMain &frame, workspace::FrmMainServices services);
+    startup::MDIfrmMain &frame, workspace::FrmMainServices services, TransferPanel *transfer = nullptr);
 
 } // namespace app

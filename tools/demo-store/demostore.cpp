@@ -516,7 +516,9 @@ Result<void> writePriceLists(const QString &qdqd, const Options &options, Random
         row[p::DateStk] = stk.isValid() ? Value(stk) : Value();
         const QString group = QString::fromLatin1(line.group);
         row[p::CodeGro] = random.chance(88) ? Value(group) : Value();
-        row[p::PasObliger] = Value(random.chance(20));
+        // A list without a group code has it optional: the store system would refuse to install it
+        // otherwise, and so would a transfer of it.
+        row[p::PasObliger] = Value(random.chance(20) || row[p::CodeGro].isNull());
         row[p::CodeQdx] = Value(group);
         row[p::CodeUni] = random.chance(50) ? Value(group.left(3) + QLatin1Char('U')) : Value();
         row[p::CodeAck] = random.chance(30) ? Value(group.left(3) + QLatin1Char('A')) : Value();

@@ -51,4 +51,19 @@ platform::Result<Summary> build(const QString &root, const Options &options);
 // starts without the question (the demo's screenshot).
 platform::Result<void> convert(const QString &root);
 
+// What the demo's transfer server offers (buildServerFolder).
+struct ServerSummary
+{
+    int lists = 0;
+    int catalogues = 0;
+};
+
+// Lays out the folder the stand-in transfer server serves for the store in `storeRoot`
+// (docs/protocol.md has the layout): the three initial files; VERSIONS, with newer versions of the
+// store's two programs and of this program; a small price list for every list of PRIXLIST and both
+// parts of every catalogue of CATALIST; the index archive; the two program updates under the
+// request parameters of QDAPPEL; and UPDATE.EXE, a script that changes nothing. `serverRoot` must
+// not exist or be empty.
+platform::Result<ServerSummary> buildServerFolder(const QString &storeRoot, const QString &serverRoot);
+
 } // namespace demostore

@@ -7,6 +7,8 @@
 
 // demo-store <folder> [options]: lays out a demo store drive in <folder> (which must not exist or
 // be empty) and prints how many price lists of each state it holds.
+// demo-store <folder> --server <server folder>: lays out, for the store already in <folder>, the
+// folder the stand-in transfer server serves.
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -32,10 +34,24 @@ int main(int argc, char *argv[])
         QStringLiteral("file"));
     const QCommandLineOption converted(QStringLiteral("converted"),
         QStringLiteral("convert the price-list table as the program's first start does"));
-    parser.addOptions({ lists, catalogues, parts, seed, edition, today, companion, converted });
+    const QCommandLineOption server(QStringLiteral("server"),
+        QStringLiteral("lay out the transfer server's folder for the store already in <folder>"),
+        QStringLiteral("folder"));
+    parser.addOptions({ lists, catalogues, parts, seed, edition, today, companion, converted, server });
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
+    if (parser.isSet(server)) {
+        const auto served
+            = demostore::buildServerFolder(parser.positionalArguments().first(), parser.value(server));
+        if (!served) {
+            std::fprintf(stderr, "demo-store: %s\n", qPrintable(served.error().message));
+            return 1;
+        }
+        std::printf("transfer server's folder in %s: %d price lists, %d catalogues\n",
+            qPrintable(parser.value(server)), served->lists, served->catalogues);
+        return 0;
+    }
 
     demostore::Options options;
     bool ok = true;

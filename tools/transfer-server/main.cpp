@@ -1,3 +1,4 @@
+#include "signedupdate.h"
 #include "transferserver.h"
 
 #include "resources/hiddenstrings.h"
@@ -11,6 +12,7 @@
 
 // transfer-server --root FOLDER [--port N] [--start-at-3] [--fault KIND] [--fault-on REQUEST]
 //                 [--fault-times N] [--transcript FILE] [--raw FILE --raw-port N] [--once]
+//                 [--sign-key SECRETKEYFILE]
 // See docs/protocol.md.
 int main(int argc, char *argv[])
 {
@@ -45,7 +47,11 @@ int main(int argc, char *argv[])
         QStringLiteral("n"), QStringLiteral("0"));
     const QCommandLineOption once(
         QStringLiteral("once"), QStringLiteral("Ends after the first conversation."));
-    parser.addOptions({ root, port, startAt3, fault, faultOn, faultTimes, transcript, raw, rawPort, once });
+    const QCommandLineOption signKey(QStringLiteral("sign-key"),
+        QStringLiteral("Signs the update program it serves with this secret key (update-signer's key file)."),
+        QStringLiteral("file"));
+    parser.addOptions(
+        { root, port, startAt3, fault, faultOn, faultTimes, transcript, raw, rawPort, once, signKey });
     parser.process(app);
 
     if (!parser.isSet(root)) {
@@ -77,6 +83,16 @@ int main(int argc, char *argv[])
     resources::loadCustomData();
 
     transferserver::TransferServer server(options);
+    if (parser.isSet(signKey)) {
+        const auto key = transferserver::readSecretKey(parser.value(signKey));
+        if (!key) {
+            std::fprintf(stderr, "transfer-server: %s: %s\n", qPrintable(parser.value(signKey)),
+                qPrintable(key.error().message));
+            return 2;
+        }
+        server.setFileSource(transferserver::signingUpdates(
+            [&server](const QString &request) { return server.fileInFolder(request); }, *key));
+    }
     if (!server.listen()) {
         std::fprintf(stderr, "transfer-server: cannot listen on 127.0.0.1:%u\n", unsigned(options.port));
         return 1;

@@ -72,8 +72,28 @@ void DownloadOptionsView::place()
         bottom = std::max(bottom, m_labels[size_t(i)]->geometry().bottom());
     }
     m_text->setGeometry(pixels(DownloadOptions::searchTextPlacement()));
-    setMinimumSize(
-        std::max(right, m_text->geometry().right()) + 1, std::max(bottom, m_text->geometry().bottom()) + 1);
+    m_designRight = right;
+    m_designBottom = bottom;
+    placeSearchText();
+}
+
+// This screen's fonts may be wider than the design's: the label of the third choice then grows to
+// its text, and the search text moves right with it, so neither covers the other.
+void DownloadOptionsView::placeSearchText()
+{
+    const double ratio = platform::twipsPerPixel(logicalDpiX());
+    const auto pixels = [ratio](const TwipsRect &r) {
+        return platform::twipsToPixels(r.left, r.top, r.width, r.height, ratio);
+    };
+    const QRect designLabel = pixels(DownloadOptions::labelPlacement(DownloadOptions::listsContaining));
+    const QRect designText = pixels(DownloadOptions::searchTextPlacement());
+    QLabel *label = m_labels[size_t(DownloadOptions::listsContaining)];
+    const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 2;
+    const int grow = std::max(0, needed - designLabel.width());
+    label->setGeometry(designLabel.adjusted(0, 0, grow, 0));
+    m_text->setGeometry(designText.translated(grow, 0));
+    setMinimumSize(std::max(m_designRight, m_text->geometry().right()) + 1,
+        std::max(m_designBottom, m_text->geometry().bottom()) + 1);
 }
 
 void DownloadOptionsView::refresh()
@@ -92,6 +112,7 @@ void DownloadOptionsView::refresh()
         font.setBold(m_options.bold(i));
         label->setFont(font);
     }
+    placeSearchText();
     if (m_text->text() != m_options.searchText()) {
         const QSignalBlocker blocker(m_text);
         m_text->setText(m_options.searchText());

@@ -42,12 +42,15 @@ protected:
 private:
     void refresh();
     void place();
+    void placeSearchText();
 
     DownloadOptions &m_options;
     std::array<QCheckBox *, 6> m_boxes {};
     std::array<QLabel *, 6> m_labels {};
     QLineEdit *m_text = nullptr;
     std::function<void(int)> m_onRelease;
+    int m_designRight = 0;
+    int m_designBottom = 0;
 };
 
 } // namespace transfer

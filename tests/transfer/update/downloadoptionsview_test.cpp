@@ -114,4 +114,25 @@ TEST_F(OptionsOnATab, ShowsWhatTheStepsAndTheVersionCheckChange)
     EXPECT_EQ(m_view->findChild<QCheckBox *>(QStringLiteral("chkMAJ(5)")), m_view->box(5));
 }
 
+TEST_F(OptionsOnATab, TheSearchTextNeverCoversTheThirdChoicesLabel)
+{
+    const double ratio = platform::twipsPerPixel(m_view->logicalDpiX());
+    const QRect design = platform::twipsToPixels(DownloadOptions::searchTextPlacement().left,
+        DownloadOptions::searchTextPlacement().top, DownloadOptions::searchTextPlacement().width,
+        DownloadOptions::searchTextPlacement().height, ratio);
+    for (const QString &caption :
+        { QStringLiteral("Lists"), QStringLiteral("Lists whose description holds:") }) {
+        SCOPED_TRACE(caption.toStdString());
+        m_options.setCaption(DownloadOptions::listsContaining, caption);
+        QLabel *label = m_view->label(DownloadOptions::listsContaining);
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(caption));
+        EXPECT_GT(m_view->searchText()->geometry().left(), label->geometry().right());
+        EXPECT_EQ(m_view->searchText()->size(), design.size());
+        EXPECT_GE(m_view->minimumWidth(), m_view->searchText()->geometry().right());
+    }
+    // A caption that fits keeps the design's place.
+    m_options.setCaption(DownloadOptions::listsContaining, QStringLiteral("L"));
+    EXPECT_EQ(m_view->searchText()->geometry(), design);
+}
+
 } // namespace
