@@ -42,7 +42,7 @@ Result<void> writeTable(
         if (auto added = builder->addRow(row); !added)
             return added.error();
     }
-    return builder->save(path, false);
+    return builder->save(path, dbase::SaveOptions {});
 }
 
 // The codes of a table's rows, FICHIER trimmed, in table order.
