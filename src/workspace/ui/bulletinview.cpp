@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 namespace workspace {
 
 namespace {
@@ -70,6 +72,11 @@ void BulletinView::refresh()
     }
     fillSubjects();
     showText();
+}
+
+void BulletinView::setTextHeight(int pixels)
+{
+    m_rtxBulletins->resize(m_rtxBulletins->width(), std::max(0, pixels));
 }
 
 void BulletinView::fillSubjects()

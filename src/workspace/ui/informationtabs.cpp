@@ -2,6 +2,7 @@
 
 #include "workspace/arrayname.h"
 #include "workspace/panelayout.h"
+#include "workspace/ui/bulletinview.h"
 #include "workspace/ui/configpanel.h"
 #include "workspace/ui/panegeometry.h"
 
@@ -86,8 +87,10 @@ void InformationTabs::layOut(const PaneContents &contents, const PaneLayout &lay
         m_configPanel->setMinimumSize(frame->x() + frame->width(), frame->y() + frame->height());
         m_scrConfig->setGeometry(inPage(config));
     }
-    if (m_bulletinsView)
-        m_bulletinsView->resize(m_bulletinsView->width(), twipsToPixels(layout.rtxBulletinsHeight, ty));
+    if (m_bulletinsView) {
+        m_bulletinsView->setGeometry(page(InfoPage::Bulletins)->rect());
+        m_bulletinsView->setTextHeight(twipsToPixels(layout.rtxBulletinsHeight, ty));
+    }
     if (m_partsList)
         m_partsList->resize(
             twipsToPixels(layout.lstPiecesWidth, tx), twipsToPixels(layout.lstPiecesHeight, ty));
