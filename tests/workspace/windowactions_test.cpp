@@ -256,6 +256,54 @@ TEST_F(WindowActions, DissociationFromACatalogueLeafAndTheCatalogueDialog)
     EXPECT_EQ(catalogue->childCount(), 0);
 }
 
+// ---- The panel after the save question ----
+
+TEST_F(WindowActions, AfterTheSaveQuestionThePanelShowsTheListClicked)
+{
+    namespace px = startup::prixlist;
+    for (const Answer answer : { Answer::Yes, Answer::No }) {
+        SCOPED_TRACE(answer == Answer::Yes ? "Yes" : "No");
+        window.reset();
+        load();
+        window->tbsInfo()->setCurrentIndex(1);
+        WorkspaceTree *tree = window->tvwList(0);
+        QLineEdit *supplier = panel->txtConfig(px::Fournis);
+        const QString before = storedText("101", px::Fournis);
+
+        // List A loaded and edited.
+        clickText(tree, listNode(0, "101"));
+        ASSERT_EQ(panel->txtConfig(px::Fichier)->text().trimmed(), QStringLiteral("101"));
+        supplier->setFocus();
+        supplier->selectAll();
+        QTest::keyClicks(supplier, QStringLiteral("FOURA"));
+        ASSERT_EQ(model.lngChange(), 1);
+
+        // The press on list B gives the tree the focus, which asks string 61. The box is modal: the
+        // button's release goes to the box, never to the tree.
+        prompter.expectMessage(answer);
+        const QRect b = tree->visualItemRect(listNode(0, "102"));
+        const QPoint onB(b.right() - 20, b.center().y());
+        QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, onB);
+        ASSERT_TRUE(prompter.allAnswered());
+
+        EXPECT_EQ(WorkspaceTree::key(tree->currentItem()), WorkspaceTree::key(listNode(0, "102")));
+        EXPECT_EQ(panel->txtConfig(px::Fichier)->text().trimmed(), QStringLiteral("102"));
+        EXPECT_EQ(window->lblConfig1()->text(), QStringLiteral("BETA"));
+        EXPECT_EQ(storedText("101", px::Fournis), answer == Answer::Yes ? QStringLiteral("FOURA") : before);
+        QTest::mouseRelease(window->lblConfig1(), Qt::LeftButton);
+
+        // The next edit goes to B.
+        supplier->setFocus();
+        supplier->selectAll();
+        QTest::keyClicks(supplier, QStringLiteral("FOURB"));
+        prompter.expectMessage(Answer::Yes);
+        QTest::keyClick(supplier, Qt::Key_F5);
+        EXPECT_TRUE(prompter.allAnswered());
+        EXPECT_EQ(storedText("102", px::Fournis), QStringLiteral("FOURB"));
+        EXPECT_EQ(storedText("101", px::Fournis), answer == Answer::Yes ? QStringLiteral("FOURA") : before);
+    }
+}
+
 // ---- The keys ----
 
 TEST_F(WindowActions, KeysReachTheWindowBeforeTheFocusedControl)
