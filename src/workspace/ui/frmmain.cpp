@@ -350,8 +350,12 @@ void frmMain::closeEvent(QCloseEvent *event)
 
 bool frmMain::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate && m_loaded)
-        Form_Activate();
+    if (event->type() == QEvent::WindowActivate) {
+        // A box answered over the window hands the activation back: the clerk stays where he was.
+        if (m_loaded && !m_backFromBox)
+            Form_Activate();
+        m_backFromBox = false;
+    }
     return QWidget::event(event);
 }
 
@@ -480,6 +484,13 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress)
         return previewKey(watched, event);
+    if (event->type() == QEvent::WindowActivate) {
+        // Which other window was made active last, seen while it still exists: a box is gone by
+        // the time the activation comes back. A switch to another application activates none.
+        if (auto *other = qobject_cast<QWidget *>(watched); other && other->isWindow() && other != window())
+            m_backFromBox = other->property(platform::prompterBoxProperty).toBool();
+        return false;
+    }
     for (int i = 0; i < 2; ++i) {
         if (watched != m_picSplitter[std::size_t(i)])
             continue;

@@ -110,7 +110,8 @@ public:
     // Form_QueryUnload() then, unless cancelled, Form_Unload(); true when the window may close.
     bool requestClose();
     // The layout over the desktop work area from the stored fractions, and the download tab shown.
-    // Runs on every activation of the window.
+    // Runs whenever the window becomes active again after another window of the program or
+    // another application; not when a message or input box answered over it closes.
     void Form_Activate();
 
     // ---- Trees ----
@@ -244,6 +245,8 @@ private:
     // the control's parents is not taken a second time.
     const QEvent *m_previewedKey = nullptr;
     QPointer<QWidget> m_previewedReceiver;
+    // The other window of the program made active last, since this one was, is a prompter's box.
+    bool m_backFromBox = false;
 
     ButtonStrip *m_strip = nullptr;
     ListTreesPane *m_listTrees = nullptr;
