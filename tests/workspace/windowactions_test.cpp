@@ -7,6 +7,7 @@
 #include "dbase/connection.h"
 #include "dbase/recordset.h"
 #include "files.h"
+#include "parts/ui/partssearchpanel.h"
 #include "platform/drivemap.h"
 #include "printers.h"
 #include "scriptedprompter.h"
@@ -25,8 +26,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -384,6 +387,64 @@ TEST_F(WindowActions, TheBulletinsTabShowsWhatSetupBulletinRead)
     EXPECT_EQ(view->cmbAnnonceur()->currentText(), QStringLiteral("Bolt"));
     EXPECT_EQ(view->rtxBulletins()->toPlainText(), QStringLiteral("Neuf"));
     state.driveMap = nullptr;
+}
+
+// ---- Geometry ----
+
+// The text a label shows, as pixels of its parent: centred, clipped to the label.
+QRect shownText(const QLabel *label)
+{
+    const int width = QFontMetrics(label->font()).horizontalAdvance(label->text());
+    const QRect r = label->geometry();
+    const QRect text(r.left() + (r.width() - width) / 2, r.top(), width, r.height());
+    return text.intersected(r);
+}
+
+TEST_F(WindowActions, TheStripsCaptionsStandApartInBothLanguages)
+{
+    for (const qint16 language : { qint16(1000), qint16(2000) }) {
+        SCOPED_TRACE(language);
+        state.giLang = language;
+        window.reset();
+        load();
+        for (const int tab : { 0, 3 }) { // "Désactiver" on the activated lists, "Activer" on the others
+            window->tbsList()->setCurrentIndex(tab);
+            // Left to right under the strip: select, (de)activate, modify, associate, options.
+            const int order[] = { 0, 1, 3, 4, 2 };
+            for (int k = 0; k + 1 < 5; ++k) {
+                const QLabel *left = window->lblMenu(order[k]);
+                const QLabel *right = window->lblMenu(order[k + 1]);
+                SCOPED_TRACE(left->text().toStdString() + " | " + right->text().toStdString());
+                const int textWidth = QFontMetrics(left->font()).horizontalAdvance(left->text());
+                EXPECT_LE(textWidth, left->width()) << "cut";
+                EXPECT_GE(shownText(right).left() - shownText(left).right(), 6) << "touching";
+            }
+        }
+    }
+}
+
+TEST_F(WindowActions, ThePartsListEndsInsideItsPage)
+{
+    load();
+    auto *search = new parts::PartsSearchPanel(window->lblRecherche(), state, window->partsTab());
+    window->setPartsList(search->lstPieces);
+    window->tbsInfo()->setCurrentIndex(3);
+    for (const QSize size : { QSize(1000, 700), QSize(800, 600), QSize(1280, 900) }) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        const QWidget *page = window->partsTab();
+        const QRect list = search->lstPieces->geometry().translated(search->pos());
+        const auto *scrConfig = window->findChild<QScrollArea *>(QStringLiteral("scrConfig"));
+        ASSERT_NE(scrConfig, nullptr);
+        EXPECT_EQ(list.height(), scrConfig->height() - 45);
+        EXPECT_LE(list.bottom(), page->height() - 1) << "the scroll bar's lower arrow is cut";
+        EXPECT_TRUE(page->rect().contains(list));
+        // Nothing of the page lies under the list.
+        const QRect frame1
+            = search->findChild<QWidget *>(QStringLiteral("Frame1"))->geometry().translated(search->pos());
+        EXPECT_LT(frame1.bottom(), list.top());
+        EXPECT_LT(window->lblRecherche()->geometry().bottom(), frame1.top());
+    }
 }
 
 } // namespace

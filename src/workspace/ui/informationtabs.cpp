@@ -91,9 +91,10 @@ void InformationTabs::layOut(const PaneContents &contents, const PaneLayout &lay
         m_bulletinsView->setGeometry(page(InfoPage::Bulletins)->rect());
         m_bulletinsView->setTextHeight(twipsToPixels(layout.rtxBulletinsHeight, ty));
     }
+    // The result list starts at 2040 twips like picConfig at 1200, both counted with the tab row,
+    // so that it ends where the layout meant it to, inside its page.
     if (m_partsList)
-        m_partsList->resize(
-            twipsToPixels(layout.lstPiecesWidth, tx), twipsToPixels(layout.lstPiecesHeight, ty));
+        m_partsList->setGeometry(inPage({ 120, 2040, layout.lstPiecesWidth, layout.lstPiecesHeight }));
 }
 
 } // namespace workspace
