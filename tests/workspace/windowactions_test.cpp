@@ -378,8 +378,18 @@ TEST_F(WindowActions, TheBulletinsTabShowsWhatSetupBulletinRead)
     EXPECT_EQ(view->parentWidget(), window->bulletinsTab());
     EXPECT_EQ(view->cmbAnnonceur()->currentText(), QStringLiteral("Acme"));
     EXPECT_EQ(view->rtxBulletins()->toPlainText(), QStringLiteral("Promo\nÉté"));
-    EXPECT_EQ(view->rtxBulletins()->height(),
-        twipsToPixels(window->paneLayout().rtxBulletinsHeight, window->twipsPerPixelY()));
+    // Resized while another tab is shown, then the clerk picks the bulletins.
+    for (const QSize size : { QSize(1000, 700), QSize(800, 600), QSize(1280, 1000) }) {
+        SCOPED_TRACE(size.width());
+        window->tbsInfo()->setCurrentIndex(0);
+        window->resize(size);
+        window->tbsInfo()->setCurrentIndex(2);
+        const QRect text = view->rtxBulletins()->geometry().translated(view->pos());
+        EXPECT_EQ(
+            text.height(), twipsToPixels(window->paneLayout().rtxBulletinsHeight, window->twipsPerPixelY()));
+        EXPECT_TRUE(window->bulletinsTab()->rect().contains(text)) << "the text box is cut";
+        EXPECT_TRUE(view->rect().contains(view->rtxBulletins()->geometry())) << "the text box is cut";
+    }
 
     // What a transfer's end runs: the new bulletins show.
     testsupport::writeTable(table, fields, { row("Bolt", "Huiles", "Neuf") });

@@ -15,11 +15,13 @@ namespace workspace {
 
 namespace {
 
-// Fixed places in twips, at 15 twips a pixel.
+// Fixed places in twips, at 15 twips a pixel. The tops count the tab row above the page (360
+// twips), as the other pages of the information area do.
 QRect pixels(int left, int top, int width, int height)
 {
     constexpr double ratio = 15.0;
-    return { twipsToPixels(left, ratio), twipsToPixels(top, ratio), twipsToPixels(width, ratio),
+    constexpr int tabRow = 360;
+    return { twipsToPixels(left, ratio), twipsToPixels(top - tabRow, ratio), twipsToPixels(width, ratio),
         twipsToPixels(height, ratio) };
 }
 

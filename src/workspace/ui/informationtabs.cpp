@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace workspace {
 
@@ -68,6 +69,15 @@ void InformationTabs::setConfigPanel(ConfigPanel *panel)
     panel->setVisible(true);
 }
 
+void InformationTabs::setBulletinsView(BulletinView *view)
+{
+    m_bulletinsView = view;
+    QWidget *bulletins = page(InfoPage::Bulletins);
+    auto *fill = new QVBoxLayout(bulletins);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(view);
+}
+
 void InformationTabs::layOut(const PaneContents &contents, const PaneLayout &layout, double tx, double ty)
 {
     m_tabs->setGeometry(pixelRect(contents.tabStrip, tx, ty));
@@ -87,10 +97,8 @@ void InformationTabs::layOut(const PaneContents &contents, const PaneLayout &lay
         m_configPanel->setMinimumSize(frame->x() + frame->width(), frame->y() + frame->height());
         m_scrConfig->setGeometry(inPage(config));
     }
-    if (m_bulletinsView) {
-        m_bulletinsView->setGeometry(page(InfoPage::Bulletins)->rect());
+    if (m_bulletinsView)
         m_bulletinsView->setTextHeight(twipsToPixels(layout.rtxBulletinsHeight, ty));
-    }
     // The result list starts at 2040 twips like picConfig at 1200, both counted with the tab row,
     // so that it ends where the layout meant it to, inside its page.
     if (m_partsList)

@@ -37,7 +37,8 @@ public:
     void setConfigPanel(ConfigPanel *panel);
     // The parts search's result list and the bulletins' tab, sized by the layout; nullptr for none.
     void setPartsList(QWidget *list) { m_partsList = list; }
-    void setBulletinsView(BulletinView *view) { m_bulletinsView = view; }
+    // The bulletins' view fills its page.
+    void setBulletinsView(BulletinView *view);
 
     void layOut(
         const PaneContents &contents, const PaneLayout &layout, double twipsPerPixelX, double twipsPerPixelY);
