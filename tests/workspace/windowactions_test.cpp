@@ -389,6 +389,10 @@ TEST_F(WindowActions, TheBulletinsTabShowsWhatSetupBulletinRead)
             text.height(), twipsToPixels(window->paneLayout().rtxBulletinsHeight, window->twipsPerPixelY()));
         EXPECT_TRUE(window->bulletinsTab()->rect().contains(text)) << "the text box is cut";
         EXPECT_TRUE(view->rect().contains(view->rtxBulletins()->geometry())) << "the text box is cut";
+        const QWidget *pickers = view->cmbAnnonceur()->parentWidget();
+        EXPECT_TRUE(view->rect().contains(pickers->geometry()));
+        for (const QWidget *control : pickers->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            EXPECT_TRUE(pickers->rect().contains(control->geometry())) << control->objectName().toStdString();
     }
 
     // What a transfer's end runs: the new bulletins show.
