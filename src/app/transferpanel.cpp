@@ -18,12 +18,9 @@
 #include "workspace/workspacemodel.h"
 
 #include <QDir>
-#include <QLoggingCategory>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-
-Q_LOGGING_CATEGORY(lcAppTransfer, "tornbelle.app.transfer")
 
 namespace app {
 
@@ -55,12 +52,6 @@ int TransferPanel::languageBase() const
 void TransferPanel::addServices(workspace::FrmMainServices &services)
 {
     services.setupEnv = [this]() { return setupEnv(); };
-    // The end of a transfer reloads the bulletins the way the window's load does.
-    if (!m_hooks.reloadBulletins && services.setupBulletin)
-        m_hooks.reloadBulletins = [load = services.setupBulletin]() {
-            if (auto loaded = load(); !loaded)
-                qCWarning(lcAppTransfer) << "bulletins not reloaded:" << loaded.error().message;
-        };
     services.closeSocket = [this]() {
         m_transfer.socket().close();
         m_transfer.socket().waitClosed();
@@ -166,8 +157,7 @@ void TransferPanel::reloadAfterTransfer()
 {
     if (!m_window)
         return;
-    if (m_hooks.reloadBulletins)
-        m_hooks.reloadBulletins();
+    m_window->SetupBulletin();
     m_window->SetupCat();
     m_window->SetupList();
 }

@@ -36,7 +36,6 @@ public:
     struct Hooks
     {
         std::function<void()> endProgram; // ends the program at once
-        std::function<void()> reloadBulletins; // SetupBulletin of the main window
     };
 
     TransferPanel(

@@ -8,6 +8,11 @@ class QWidget;
 
 namespace platform {
 
+// The property (true) an interactive prompter sets on every box window it shows. A window that
+// becomes active again straight after one of them was answered over it has not been returned to
+// from another window, and can tell the two apart by it.
+inline constexpr char prompterBoxProperty[] = "prompterBox";
+
 // Every message box, input box and modal question of the program goes through a Prompter, so that
 // tests can answer them. The widget implementation lives in the prompter_widgets target.
 class Prompter

@@ -183,9 +183,9 @@ void ActivationRun::run()
             title = fieldText(rs.value(px::Desc));
             optionTicked = true;
             blnListeCochee = true;
-            // Already activated; an empty UTILISER counts as activated too.
-            const dbase::Value utiliser = rs.value(px::Utiliser);
-            if (!(utiliser.type() == dbase::Value::Type::Logical && !utiliser.toBool()))
+            // Already activated. An empty UTILISER is a list the trees show as not activated, so
+            // it is asked and activated like one; skipping it would leave it out of reach for good.
+            if (rs.value(px::Utiliser).toBool())
                 continue;
             if (!askList())
                 break;

@@ -90,10 +90,16 @@ void runKeyCommand(
     case KeyCommand::Kind::OpenHelp:
         urls.openUrl(helpAddress);
         break;
-    case KeyCommand::Kind::SaveOrRevert:
+    case KeyCommand::Kind::SaveOrRevert: {
+        const qint32 pending = host.lngChange();
         host.focusListTree();
-        host.SauveChange(host.lngChange());
+        // The tree that takes the focus loads its selected list, which settles a pending edit with
+        // the same question: the clerk is not asked a second time.
+        if (pending != 0 && host.lngChange() == 0)
+            break;
+        host.SauveChange(pending);
         break;
+    }
     case KeyCommand::Kind::FullConversion:
         host.fullConversion();
         break;

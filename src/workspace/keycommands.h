@@ -9,7 +9,8 @@
 //   Alt + Shift + arrow   drives a splitter bar by 120 twips through its own drag handlers;
 //   Alt (with or without Shift) + any key: consumed, the focused control never sees it;
 //   F1                    opens the help page (string 112) with the desktop's URL handler;
-//   F5                    the save-or-revert step, whether or not an edit is pending;
+//   F5                    the save-or-revert step, whether or not an edit is pending (asked once,
+//                         also when the list tree's focus settled the edit);
 //   F12                   the full table conversion.
 // Function keys act under any other modifiers (Ctrl+F5 and Shift+F5 are F5) and still reach the
 // focused control.

@@ -206,6 +206,29 @@ TEST(Activation, DefaultCodesOptionTakesEachListsDefaultWithoutAQuestion)
     EXPECT_TRUE(run.store.list(QStringLiteral("L0")).value("LFAMILLE").isNull());
 }
 
+TEST(Activation, AListWithAnEmptyFlagIsActivatedAsTheTreesShowIt)
+{
+    // The trees show an empty UTILISER as not activated: the run must reach it.
+    std::vector<Row> lists = storeLists();
+    lists.push_back(Row { { "DESC", "E liste" }, { "FICHIER", "L4" }, { "PASOBLIGER", true } });
+    ActivationRun run(lists);
+    ASSERT_TRUE(run.store.list(QStringLiteral("L4")).value("UTILISER").isNull());
+    run.box.expectOk(QStringLiteral("m"));
+    run.box.expectOk(QStringLiteral("s"));
+    run.box.expectOk(QStringLiteral("e1"), false);
+    run.prompter.expectMessage(Answer::Yes);
+    run.activate({ 3, 4 });
+
+    ASSERT_TRUE(run.box.allAnswered());
+    ASSERT_EQ(run.box.asked.size(), 3u);
+    EXPECT_EQ(run.box.asked[2].title, QStringLiteral("E liste"));
+    const Row row = run.store.list(QStringLiteral("L4"));
+    EXPECT_EQ(row.value("UTILISER"), dbase::Value(true));
+    EXPECT_EQ(row.value("CODEGRO").toString(), QStringLiteral("E1"));
+    // The activated list beside it is still left alone.
+    EXPECT_EQ(run.store.listText(QStringLiteral("L3"), QStringLiteral("CODEGRO")), QStringLiteral("ZZ"));
+}
+
 TEST(Activation, AnswersAreWrittenCutTrimmedAndUpperCased)
 {
     struct Case

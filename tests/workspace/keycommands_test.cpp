@@ -82,12 +82,16 @@ public:
     bool focusListTree() override
     {
         steps << QStringLiteral("focus");
+        // The tree's focus handler loads its node, which settles a pending edit first.
+        if (focusSettlesTheEdit && treeCanFocus && change != 0)
+            SauveChange(change);
         return treeCanFocus;
     }
     qint32 lngChange() const override { return change; }
     bool SauveChange(qint32 lngMode) override
     {
         steps << QStringLiteral("SauveChange(%1)").arg(lngMode);
+        change = 0;
         return false;
     }
     void fullConversion() override { steps << QStringLiteral("Convert"); }
@@ -108,6 +112,7 @@ public:
     int frameTop = 0;
     qint32 change = 0;
     bool treeCanFocus = true;
+    bool focusSettlesTheEdit = false;
     QStringList steps;
 };
 
@@ -150,11 +155,14 @@ TEST(KeyCommands, FunctionKeysRunTheirSteps)
         qint32 pending;
         bool treeCanFocus;
         QStringList steps;
+        bool focusSettlesTheEdit = false;
     };
     const Case cases[] = {
         { "F5 with nothing pending still runs the step", Qt::Key_F5, 0, true, { "focus", "SauveChange(0)" } },
         { "F5 with an edit pending", Qt::Key_F5, 1, true, { "focus", "SauveChange(1)" } },
         { "F5 while the tree cannot take the focus", Qt::Key_F5, 1, false, { "focus", "SauveChange(1)" } },
+        { "F5 whose focus step settled the edit asks once", Qt::Key_F5, 1, true,
+            { "focus", "SauveChange(1)" }, true },
         { "F1 opens string 112", Qt::Key_F1, 0, true, { "https://help.ferrowick.example/tornbelle/" } },
         { "F12 runs the full conversion", Qt::Key_F12, 0, true, { "Convert" } },
         { "F2 does nothing", Qt::Key_F2, 1, true, {} },
@@ -164,6 +172,7 @@ TEST(KeyCommands, FunctionKeysRunTheirSteps)
         Window w;
         w.change = c.pending;
         w.treeCanFocus = c.treeCanFocus;
+        w.focusSettlesTheEdit = c.focusSettlesTheEdit;
         w.press(c.key);
         EXPECT_EQ(w.steps, c.steps);
     }

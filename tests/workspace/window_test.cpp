@@ -8,6 +8,7 @@
 #include "workspace/ui/colours.h"
 
 #include "dbase/recordset.h"
+#include "platform/ui/widgetprompter.h"
 #include "platform/wait.h"
 #include "scriptedprompter.h"
 #include "startup/appstate.h"
@@ -20,8 +21,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QGroupBox>
+#include <QInputDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,6 +33,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -806,6 +811,69 @@ TEST_F(MainWindow, InsideTheFrameEveryActivationLaysTheWindowOut)
     EXPECT_EQ(l.pane[0].width, int(std::nearbyint(l.innerWidth * 0.56f)) - 40);
     EXPECT_EQ(l.pane[2].top, int(std::nearbyint(l.innerHeight * 0.37f)) + 40);
     EXPECT_EQ(inner->tbsInfo()->currentIndex(), 0);
+}
+
+TEST_F(MainWindow, OnlyAReturnFromAnotherWindowShowsTheDownloadTab)
+{
+    load({ { "A", "100", true, today, today } });
+    showWindow();
+    platform::WidgetPrompter boxes;
+    boxes.setParentWindow(window.get());
+    platform::Prompter &shown = boxes;
+    // Closes the box or dialog the step opens, once it is the active window, and gives the
+    // activation back to the main window as the desktop does.
+    const auto answered = [this](const std::function<void()> &open) {
+        QTimer closer;
+        closer.setInterval(5);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            QWidget *shown = QApplication::activeWindow();
+            if (!shown || shown == window.get())
+                return;
+            if (auto *dialog = qobject_cast<QDialog *>(shown))
+                dialog->reject();
+        });
+        closer.start();
+        open();
+        closer.stop();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    };
+
+    struct Case
+    {
+        const char *why;
+        std::function<void()> open;
+        int tabAfter;
+    };
+    const Case cases[] = {
+        { "the save question",
+            [&] {
+                state.prompter = &boxes;
+                window->SauveChange(0);
+                state.prompter = &prompter;
+            },
+            1 },
+        { "an error box", [&] { shown.message(QStringLiteral("errPicMenu: 7 Out of memory")); }, 1 },
+        { "an input box", [&] { shown.input(QStringLiteral("Nom?")); }, 1 },
+        { "a dialog of the program",
+            [&] {
+                QDialog dialog(window.get());
+                dialog.exec();
+            },
+            0 },
+        { "another application",
+            [&] {
+                QApplication::setActiveWindow(nullptr);
+                QTRY_VERIFY(!window->isActiveWindow());
+            },
+            0 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        window->tbsInfo()->setCurrentIndex(1);
+        answered(c.open);
+        EXPECT_EQ(window->tbsInfo()->currentIndex(), c.tabAfter);
+    }
 }
 
 TEST_F(MainWindow, ActivationFollowsAWorkAreaBesideATaskBar)

@@ -69,9 +69,10 @@ PartsSearchPanel::PartsSearchPanel(QLabel *lblRecherche, startup::AppState &stat
     lstPieces->setUniformItemSizes(true);
     m_resultSink = std::make_unique<ListWidgetSink>(lstPieces);
 
-    // The tab's own places, in twips of the page: the frame of the search fields at 120, 960
-    // (2895 x 975) and the result list at 120, 2040; the main window sizes the list as its pane
-    // changes. The panel itself covers the page, under the window's heading label.
+    // The tab's own places, in twips counted with the tab row above the page (360 twips): the
+    // frame of the search fields at 120, 960 (2895 x 975) and the result list at 120, 2040; the
+    // main window places and sizes the list as its pane changes. The panel itself covers the page,
+    // under the window's heading label.
     auto *frame1 = new QFrame(this);
     frame1->setObjectName(QStringLiteral("Frame1"));
     auto *fields = new QGridLayout(frame1);
@@ -84,8 +85,9 @@ PartsSearchPanel::PartsSearchPanel(QLabel *lblRecherche, startup::AppState &stat
     lblMax->setWordWrap(true);
     const double tpp = platform::twipsPerPixel(logicalDpiX());
     const auto px = [tpp](int twips) { return platform::twipsToPixels(twips, tpp); };
-    frame1->setGeometry(px(120), px(960), px(2895), px(975));
-    lstPieces->setGeometry(px(120), px(2040), px(8895), px(2000));
+    constexpr int tabRow = 360;
+    frame1->setGeometry(px(120), px(960 - tabRow), px(2895), px(975));
+    lstPieces->setGeometry(px(120), px(2040 - tabRow), px(8895), px(2000));
     if (parent) {
         setGeometry(parent->rect());
         parent->installEventFilter(this);

@@ -29,6 +29,7 @@ Prompter::Answer WidgetPrompter::message(
     const QString &text, const QString &title, Buttons buttons, Icon icon)
 {
     QMessageBox box(m_parent);
+    box.setProperty(prompterBoxProperty, true);
     box.setWindowTitle(titleOr(title));
     box.setText(text);
     switch (icon) {
@@ -81,6 +82,7 @@ std::optional<QString> WidgetPrompter::input(
     const QString &prompt, const QString &title, const QString &defaultText)
 {
     QInputDialog dialog(m_parent);
+    dialog.setProperty(prompterBoxProperty, true);
     dialog.setWindowTitle(titleOr(title));
     dialog.setLabelText(prompt);
     dialog.setTextValue(defaultText);

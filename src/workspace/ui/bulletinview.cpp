@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 namespace workspace {
 
 namespace {
@@ -21,6 +23,14 @@ QRect pixels(int left, int top, int width, int height)
         twipsToPixels(height, ratio) };
 }
 
+// The page's own controls count their tops with the tab row above the page (360 twips), as the
+// other pages of the information area do.
+QRect onPage(int left, int top, int width, int height)
+{
+    constexpr int tabRow = 360;
+    return pixels(left, top - tabRow, width, height);
+}
+
 } // namespace
 
 BulletinView::BulletinView(BulletinBook &book, QWidget *parent)
@@ -30,7 +40,7 @@ BulletinView::BulletinView(BulletinBook &book, QWidget *parent)
     setObjectName(QStringLiteral("bulletinView"));
     m_frame2 = new QGroupBox(this);
     m_frame2->setObjectName(QStringLiteral("Frame2"));
-    m_frame2->setGeometry(pixels(120, 480, 8895, 975));
+    m_frame2->setGeometry(onPage(120, 480, 8895, 975));
     m_lblAnnonceur = new QLabel(m_frame2);
     m_lblAnnonceur->setObjectName(QStringLiteral("lblAnnonceur"));
     m_lblAnnonceur->setGeometry(pixels(240, 240, 3855, 255));
@@ -46,7 +56,7 @@ BulletinView::BulletinView(BulletinBook &book, QWidget *parent)
     m_rtxBulletins = new QPlainTextEdit(this);
     m_rtxBulletins->setObjectName(QStringLiteral("rtxBulletins"));
     m_rtxBulletins->setReadOnly(true);
-    m_rtxBulletins->setGeometry(pixels(120, 1560, 8895, 2400));
+    m_rtxBulletins->setGeometry(onPage(120, 1560, 8895, 2400));
 
     connect(m_cmbAnnonceur, &QComboBox::activated, this, [this](int index) {
         m_book.cmbAnnonceur_Click(index);
@@ -70,6 +80,11 @@ void BulletinView::refresh()
     }
     fillSubjects();
     showText();
+}
+
+void BulletinView::setTextHeight(int pixels)
+{
+    m_rtxBulletins->resize(m_rtxBulletins->width(), std::max(0, pixels));
 }
 
 void BulletinView::fillSubjects()

@@ -25,6 +25,8 @@ public:
 
     // Shows the book's lists, choices and text.
     void refresh();
+    // The height of the text box, in pixels, as the pane layout gives it.
+    void setTextHeight(int pixels);
 
     QComboBox *cmbAnnonceur() const { return m_cmbAnnonceur; }
     QComboBox *cmbSujet() const { return m_cmbSujet; }

@@ -1,11 +1,16 @@
 #include "workspace/ui/buttonstrip.h"
 
+#include "resources/strings.h"
 #include "workspace/arrayname.h"
 #include "workspace/panelayout.h"
 #include "workspace/ui/pictures.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace workspace {
 
@@ -27,6 +32,36 @@ struct StripCaption
 };
 constexpr StripCaption stripCaptions[]
     = { { 0, 135, 1095 }, { 1, 1215, 960 }, { 3, 2175, 855 }, { 4, 3135, 855 }, { 2, 4095, 855 } };
+
+// The texts each caption can show (string numbers), by label index.
+const std::initializer_list<int> captionTexts[5] = { { 120 }, { 121, 122 }, { 126 }, { 123 }, { 124, 125 } };
+
+// The captions' labels overlap their neighbours by a pixel; every text keeps this much of its
+// label free on either side, so that neighbouring texts never touch.
+constexpr int captionMargin = 4; // pixels
+
+// The largest point size, 8 at most, at which every text a caption can show, in either language,
+// fits its label with the margins.
+double captionPointSize(const QFont &base, const std::array<QLabel *, 5> &captions)
+{
+    constexpr double largest = 8.0;
+    constexpr double smallest = 6.0;
+    for (double size = largest; size > smallest; size -= 0.5) {
+        QFont font = base;
+        font.setPointSizeF(size);
+        const QFontMetrics metrics(font);
+        bool fits = true;
+        for (int label = 0; label < 5 && fits; ++label) {
+            const int room = captions[std::size_t(label)]->width() - 2 * captionMargin;
+            for (const int language : { resources::frenchBase, resources::englishBase })
+                for (const int n : captionTexts[label])
+                    fits = fits && metrics.horizontalAdvance(resources::loadString(language, n)) <= room;
+        }
+        if (fits)
+            return size;
+    }
+    return smallest;
+}
 
 } // namespace
 
@@ -54,14 +89,16 @@ ButtonStrip::ButtonStrip(double tx, double ty, QWidget *parent)
     for (const StripCaption &caption : stripCaptions) {
         auto *label = new QLabel(this);
         label->setObjectName(arrayName("lblMenu", caption.label));
-        QFont small = label->font();
-        small.setPointSizeF(8); // the captions share the strip's narrow columns
-        label->setFont(small);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setGeometry(twipsToPixels(caption.left, tx), twipsToPixels(630, ty),
             twipsToPixels(caption.width, tx), twipsToPixels(255, ty));
         m_captions[std::size_t(caption.label)] = label;
     }
+    // The captions share the strip's narrow columns: one small size for all of them.
+    QFont small = m_captions[0]->font();
+    small.setPointSizeF(captionPointSize(small, m_captions));
+    for (QLabel *label : m_captions)
+        label->setFont(small);
 }
 
 ButtonStrip::~ButtonStrip() = default;

@@ -5,11 +5,14 @@
 #include "resources/cursors.h"
 #include "startup/appstate.h"
 #include "workspace/arrayname.h"
+#include "workspace/bulletins.h"
 #include "workspace/captions.h"
 #include "workspace/liststate.h"
+#include "workspace/ui/bulletinview.h"
 #include "workspace/ui/cataloguetreespane.h"
 #include "workspace/ui/colours.h"
 #include "workspace/ui/configpanel.h"
+#include "workspace/ui/frmmainactions.h"
 #include "workspace/ui/informationtabs.h"
 #include "workspace/ui/listtreespane.h"
 #include "workspace/ui/panegeometry.h"
@@ -20,6 +23,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLoggingCategory>
@@ -90,6 +94,15 @@ frmMain::frmMain(startup::AppState &state, WorkspaceModel &model, FrmMainService
     m_strip = new ButtonStrip(twipsPerPixelX(), twipsPerPixelY(), this);
     buildPanes();
     connectParts();
+    m_actions = std::make_unique<FrmMainActions>(*this, state, [this] {
+        if (m_services.fullConversion)
+            m_services.fullConversion();
+    });
+    m_bulletins = std::make_unique<BulletinBook>();
+    m_bulletinView = new BulletinView(*m_bulletins, bulletinsTab());
+    m_info->setBulletinsView(m_bulletinView);
+    // Every key reaches the window before the control that has the focus.
+    qApp->installEventFilter(this);
 }
 
 frmMain::~frmMain() = default;
@@ -252,7 +265,10 @@ void frmMain::Form_Load()
     Label();
     step(run(m_services.setupEnv));
     if (!m_state.gbUpdateMode) {
-        step(run(m_services.setupBulletin));
+        if (m_services.setupBulletin)
+            step(m_services.setupBulletin());
+        else
+            SetupBulletin();
         SetupCat();
         SetupList();
     } else {
@@ -261,6 +277,14 @@ void frmMain::Form_Load()
         tvwCat(m_model.intCatTab())->setVisible(true);
     }
     m_loaded = true;
+}
+
+void frmMain::SetupBulletin()
+{
+    if (!m_state.driveMap || !m_state.prompter)
+        return;
+    m_bulletins->SetupBulletin(m_state.gbUpdateMode, *m_state.driveMap, m_state.gvRepInfo, *m_state.prompter);
+    m_bulletinView->refresh();
 }
 
 void frmMain::Label()
@@ -326,8 +350,12 @@ void frmMain::closeEvent(QCloseEvent *event)
 
 bool frmMain::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate && m_loaded)
-        Form_Activate();
+    if (event->type() == QEvent::WindowActivate) {
+        // A box answered over the window hands the activation back: the clerk stays where he was.
+        if (m_loaded && !m_backFromBox)
+            Form_Activate();
+        m_backFromBox = false;
+    }
     return QWidget::event(event);
 }
 
@@ -436,8 +464,33 @@ void frmMain::picSplitter_MouseUp(int Index, int Button, double X, double Y)
     applyLayout();
 }
 
+// The keys of the window, seen before the control that has the focus; true when the control must
+// not get the key. A key the control leaves goes on to its parents as the same event: that one has
+// been seen already.
+bool frmMain::previewKey(QObject *watched, QEvent *event)
+{
+    auto *receiver = qobject_cast<QWidget *>(watched);
+    if (!receiver || (receiver != this && !isAncestorOf(receiver)))
+        return false;
+    if (event == m_previewedKey && m_previewedReceiver && receiver != m_previewedReceiver
+        && receiver->isAncestorOf(m_previewedReceiver))
+        return false;
+    m_previewedKey = event;
+    m_previewedReceiver = receiver;
+    return m_actions->Form_KeyDown(*static_cast<QKeyEvent *>(event));
+}
+
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress)
+        return previewKey(watched, event);
+    if (event->type() == QEvent::WindowActivate) {
+        // Which other window was made active last, seen while it still exists: a box is gone by
+        // the time the activation comes back. A switch to another application activates none.
+        if (auto *other = qobject_cast<QWidget *>(watched); other && other->isWindow() && other != window())
+            m_backFromBox = other->property(platform::prompterBoxProperty).toBool();
+        return false;
+    }
     for (int i = 0; i < 2; ++i) {
         if (watched != m_picSplitter[std::size_t(i)])
             continue;
@@ -488,7 +541,7 @@ platform::Result<void> frmMain::runStripCommand(StripButton button)
     case StripButton::SelectByName:
         return MenuSelectByName();
     case StripButton::Activate:
-        return run(m_services.mpActivate);
+        return m_services.mpActivate ? m_services.mpActivate() : m_actions->MPActivate();
     case StripButton::PartsDialog:
         // The parts tab first, so the dialog's searches list into a visible result list.
         tbsInfo()->setCurrentIndex(int(InfoPage::Parts));
@@ -497,10 +550,10 @@ platform::Result<void> frmMain::runStripCommand(StripButton button)
         // The options act through the settings in memory; nothing follows the dialog.
         return run(m_services.showOptions);
     case StripButton::Deactivate:
-        return run(m_services.mpDesactivate);
+        return m_services.mpDesactivate ? m_services.mpDesactivate() : m_actions->MPDesactivate();
     case StripButton::Associate:
     case StripButton::Dissociate:
-        return run(m_services.menuAssocier);
+        return m_services.menuAssocier ? m_services.menuAssocier() : m_actions->MenuAssocier();
     }
     return {};
 }

@@ -4,12 +4,14 @@
 #include "workspace/panelayout.h"
 #include "workspace/ui/buttonstrip.h"
 
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QWidget>
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -25,8 +27,11 @@ struct AppState;
 
 namespace workspace {
 
+class BulletinBook;
+class BulletinView;
 class CatalogueTreesPane;
 class ConfigPanel;
+class FrmMainActions;
 class InformationTabs;
 class ListTreesPane;
 class WorkspaceModel;
@@ -44,7 +49,7 @@ struct FrmMainServices
     using Step = std::function<platform::Result<void>()>;
 
     Step setupEnv; // reads the local data versions into the download choices
-    Step setupBulletin; // loads the advertisers' bulletins
+    Step setupBulletin; // loads the advertisers' bulletins; unset, the window's own SetupBulletin()
     Step saveSettings; // writes the nine settings (at unload)
     Step closeData; // closes the shared recordsets and connections (at unload)
     // The full table conversion; it announces itself, rewrites PRIXLIST and ends the program.
@@ -57,8 +62,9 @@ struct FrmMainServices
     // loop meanwhile. Unset while there is no transfer.
     std::function<void()> closeSocket;
 
-    // The commands of the button strip that live in other subsystems. Each runs to its end before
-    // the strip gives the focus back to the visible list tree.
+    // The commands of the button strip. Each runs to its end before the strip gives the focus back
+    // to the visible list tree. The three workspace actions, unset, run through the window's own
+    // actions() over the shared recordsets.
     Step mpActivate; // picMenu(1): activates the ticked lists
     Step mpDesactivate; // picMenu(4): deactivates the ticked lists or catalogues
     Step menuAssocier; // picMenu(5) and picMenu(6): associate or dissociate
@@ -104,10 +110,21 @@ public:
     // Form_QueryUnload() then, unless cancelled, Form_Unload(); true when the window may close.
     bool requestClose();
     // The layout over the desktop work area from the stored fractions, and the download tab shown.
-    // Runs on every activation of the window.
+    // Runs whenever the window becomes active again after another window of the program or
+    // another application; not when a message or input box answered over it closes.
     void Form_Activate();
 
     // ---- Trees ----
+    // ---- Bulletins ----
+    // Reads the advertisers' bulletins again and shows them on the bulletins tab (at load, and
+    // after a transfer brought new ones).
+    void SetupBulletin();
+    BulletinView *bulletinView() const { return m_bulletinView; }
+
+    // ---- Actions and keys ----
+    // The window as the workspace actions and the keys see it; the strip and the keys run through it.
+    FrmMainActions &actions() const { return *m_actions; }
+
     // Rebuilds both catalogue trees from grsCataList. Always followed by SetupList().
     void SetupCat();
     // Rebuilds the four price-list trees and the list leaves under the activated catalogues from
@@ -190,6 +207,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool previewKey(QObject *watched, QEvent *event);
     void buildPanes();
     void connectParts();
     void Label();
@@ -220,6 +238,15 @@ private:
     WorkspaceModel &m_model;
     FrmMainServices m_services;
     ConfigPanel *m_configPanel = nullptr;
+    std::unique_ptr<FrmMainActions> m_actions;
+    std::unique_ptr<BulletinBook> m_bulletins;
+    BulletinView *m_bulletinView = nullptr;
+    // The key event last seen before its control, and that control: the same event handed on to
+    // the control's parents is not taken a second time.
+    const QEvent *m_previewedKey = nullptr;
+    QPointer<QWidget> m_previewedReceiver;
+    // The other window of the program made active last, since this one was, is a prompter's box.
+    bool m_backFromBox = false;
 
     ButtonStrip *m_strip = nullptr;
     ListTreesPane *m_listTrees = nullptr;

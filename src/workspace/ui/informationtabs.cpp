@@ -2,6 +2,7 @@
 
 #include "workspace/arrayname.h"
 #include "workspace/panelayout.h"
+#include "workspace/ui/bulletinview.h"
 #include "workspace/ui/configpanel.h"
 #include "workspace/ui/panegeometry.h"
 
@@ -9,6 +10,7 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace workspace {
 
@@ -67,6 +69,15 @@ void InformationTabs::setConfigPanel(ConfigPanel *panel)
     panel->setVisible(true);
 }
 
+void InformationTabs::setBulletinsView(BulletinView *view)
+{
+    m_bulletinsView = view;
+    QWidget *bulletins = page(InfoPage::Bulletins);
+    auto *fill = new QVBoxLayout(bulletins);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(view);
+}
+
 void InformationTabs::layOut(const PaneContents &contents, const PaneLayout &layout, double tx, double ty)
 {
     m_tabs->setGeometry(pixelRect(contents.tabStrip, tx, ty));
@@ -87,10 +98,11 @@ void InformationTabs::layOut(const PaneContents &contents, const PaneLayout &lay
         m_scrConfig->setGeometry(inPage(config));
     }
     if (m_bulletinsView)
-        m_bulletinsView->resize(m_bulletinsView->width(), twipsToPixels(layout.rtxBulletinsHeight, ty));
+        m_bulletinsView->setTextHeight(twipsToPixels(layout.rtxBulletinsHeight, ty));
+    // The result list starts at 2040 twips like picConfig at 1200, both counted with the tab row,
+    // so that it ends where the layout meant it to, inside its page.
     if (m_partsList)
-        m_partsList->resize(
-            twipsToPixels(layout.lstPiecesWidth, tx), twipsToPixels(layout.lstPiecesHeight, ty));
+        m_partsList->setGeometry(inPage({ 120, 2040, layout.lstPiecesWidth, layout.lstPiecesHeight }));
 }
 
 } // namespace workspace

@@ -8,6 +8,7 @@ class QTabWidget;
 
 namespace workspace {
 
+class BulletinView;
 class ConfigPanel;
 struct PaneContents;
 struct PaneLayout;
@@ -34,9 +35,10 @@ public:
 
     // Puts the panel on the configuration page, in its scroll area; a panel set before is hidden.
     void setConfigPanel(ConfigPanel *panel);
-    // The parts search's result list and the bulletins' text, sized by the layout; nullptr for none.
+    // The parts search's result list and the bulletins' tab, sized by the layout; nullptr for none.
     void setPartsList(QWidget *list) { m_partsList = list; }
-    void setBulletinsView(QWidget *view) { m_bulletinsView = view; }
+    // The bulletins' view fills its page.
+    void setBulletinsView(BulletinView *view);
 
     void layOut(
         const PaneContents &contents, const PaneLayout &layout, double twipsPerPixelX, double twipsPerPixelY);
@@ -48,7 +50,7 @@ private:
     QScrollArea *m_scrConfig = nullptr; // holds the configuration panel, scrolls when the pane is short
     ConfigPanel *m_configPanel = nullptr;
     QWidget *m_partsList = nullptr;
-    QWidget *m_bulletinsView = nullptr;
+    BulletinView *m_bulletinsView = nullptr;
 };
 
 } // namespace workspace

@@ -29,15 +29,31 @@ ListTreesPane::ListTreesPane(QWidget *parent)
         tree->setRootIsDecorated(false); // the list trees hold no children
         tree->setVisible(false);
         m_trees[std::size_t(i)] = tree;
-        connect(tree, &WorkspaceTree::mousePressed, this,
-            [this](Qt::MouseButtons, const QPoint &) { m_keyNavigation = false; });
+        connect(tree, &WorkspaceTree::mousePressed, this, [this, tree](Qt::MouseButtons, const QPoint &) {
+            m_keyNavigation = false;
+            m_beforePress = tree->currentItem();
+            m_loadedByPress = nullptr;
+        });
+        connect(tree, &WorkspaceTree::mousePressHandled, this, [this, i, tree](const QPoint &pos) {
+            // A press that selects another node loads it at once. The focus the press gave the tree
+            // may have asked the save question: its modal box then took the button's release, and
+            // the node highlighted must still be the list the panel shows.
+            QTreeWidgetItem *current = tree->currentItem();
+            if (!current || current == m_beforePress || current != tree->itemAt(pos))
+                return;
+            m_loadedByPress = current;
+            emit nodeClicked(i, current);
+        });
         connect(
             tree, &WorkspaceTree::mouseReleased, this, [this, i, tree](Qt::MouseButton, const QPoint &pos) {
-                // The node under the pointer becomes the selection and is loaded; over no node the
-                // selection stays and nothing is loaded.
+                // The node under the pointer becomes the selection and is loaded (unless its press
+                // loaded it already); over no node the selection stays and nothing is loaded.
                 QTreeWidgetItem *under = tree->itemAt(pos);
+                const bool loaded = under && under == m_loadedByPress;
+                m_loadedByPress = nullptr;
                 tree->setCurrentNode(under);
-                emit nodeClicked(i, under);
+                if (!loaded)
+                    emit nodeClicked(i, under);
             });
         connect(tree, &WorkspaceTree::keyPressed, this, [this](int key) {
             if (key != Qt::Key_Space)

@@ -48,6 +48,10 @@ private:
     QLabel *m_header = nullptr;
     std::array<WorkspaceTree *, 4> m_trees {};
     bool m_keyNavigation = false;
+    // The node current when a press began, and the node that press loaded (its release then
+    // loads nothing more).
+    QTreeWidgetItem *m_beforePress = nullptr;
+    QTreeWidgetItem *m_loadedByPress = nullptr;
 };
 
 } // namespace workspace

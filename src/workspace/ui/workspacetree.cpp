@@ -150,8 +150,10 @@ bool WorkspaceTree::takeUserToggle(QTreeWidgetItem *item)
 
 void WorkspaceTree::mousePressEvent(QMouseEvent *event)
 {
-    emit mousePressed(event->buttons(), event->position().toPoint());
+    const QPoint position = event->position().toPoint();
+    emit mousePressed(event->buttons(), position);
     QTreeWidget::mousePressEvent(event);
+    emit mousePressHandled(position);
 }
 
 void WorkspaceTree::mouseReleaseEvent(QMouseEvent *event)

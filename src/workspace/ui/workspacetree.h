@@ -54,7 +54,10 @@ public:
     bool takeUserToggle(QTreeWidgetItem *item);
 
 signals:
+    // Before the tree handles the press (the focus has already moved to it).
     void mousePressed(Qt::MouseButtons buttons, const QPoint &position);
+    // After the tree has handled the press: its current node is the one the press chose.
+    void mousePressHandled(const QPoint &position);
     void mouseReleased(Qt::MouseButton button, const QPoint &position);
     void keyPressed(int key);
     void focusGained();
