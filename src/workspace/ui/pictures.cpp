@@ -69,6 +69,93 @@ void drawTableSheet(QPainter &p)
     p.drawLine(11, 4, 11, 12);
 }
 
+const QPen stripOutline(QColor(40, 40, 40), 1.5);
+
+// select: a sheet with ticked rows
+void drawSelectSheet(QPainter &p)
+{
+    p.setPen(stripOutline);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(8, 5, 24, 30));
+    p.setPen(QPen(QColor(0, 128, 0), 2.5));
+    for (int y = 12; y <= 28; y += 8) {
+        p.drawLine(QPointF(11, y), QPointF(13.5, y + 2.5));
+        p.drawLine(QPointF(13.5, y + 2.5), QPointF(18, y - 3));
+    }
+    p.setPen(QPen(QColor(128, 128, 128), 1.5));
+    for (int y = 12; y <= 28; y += 8)
+        p.drawLine(QPointF(20, y), QPointF(29, y));
+}
+
+// activate: a green tick in a circle
+void drawActivateTick(QPainter &p)
+{
+    p.setPen(QPen(QColor(0, 110, 0), 2));
+    p.setBrush(QColor(200, 240, 200));
+    p.drawEllipse(QRectF(5, 5, 30, 30));
+    p.setPen(QPen(QColor(0, 128, 0), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF() << QPointF(12, 20) << QPointF(18, 27) << QPointF(29, 13));
+}
+
+// change part numbers: a pencil over a part
+void drawPencilOverPart(QPainter &p)
+{
+    p.setPen(stripOutline);
+    p.setBrush(QColor(180, 180, 190));
+    p.drawEllipse(QRectF(6, 16, 18, 18));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(12, 22, 6, 6));
+    p.setBrush(QColor(240, 200, 60));
+    p.drawPolygon(QPolygonF() << QPointF(20, 26) << QPointF(33, 8) << QPointF(37, 11) << QPointF(24, 29));
+    p.setBrush(QColor(40, 40, 40));
+    p.drawPolygon(QPolygonF() << QPointF(20, 26) << QPointF(24, 29) << QPointF(19, 31));
+}
+
+// options: a gear of eight teeth
+void drawGear(QPainter &p)
+{
+    p.setPen(stripOutline);
+    p.setBrush(QColor(150, 160, 180));
+    QPainterPath gear;
+    const QPointF c(20, 20);
+    for (int i = 0; i < 16; ++i) {
+        const double a = i * M_PI / 8;
+        const double r = (i % 2 == 0) ? 15 : 11;
+        const QPointF pt(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
+        i == 0 ? gear.moveTo(pt) : gear.lineTo(pt);
+    }
+    gear.closeSubpath();
+    p.drawPath(gear);
+    p.setBrush(Qt::white);
+    p.drawEllipse(c, 5, 5);
+}
+
+// deactivate: a red cross in a circle
+void drawDeactivateCross(QPainter &p)
+{
+    p.setPen(QPen(QColor(160, 0, 0), 2));
+    p.setBrush(QColor(250, 210, 210));
+    p.drawEllipse(QRectF(5, 5, 30, 30));
+    p.setPen(QPen(QColor(192, 0, 0), 4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(14, 14), QPointF(26, 26));
+    p.drawLine(QPointF(26, 14), QPointF(14, 26));
+}
+
+// associate: two closed links; dissociate: the links apart, with a break mark between them
+void drawLinks(QPainter &p, bool apart)
+{
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0, 0, 128), 3.5));
+    p.drawRoundedRect(QRectF(apart ? 3 : 6, 14, 16, 12), 6, 6);
+    p.setPen(QPen(QColor(160, 64, 64), 3.5));
+    p.drawRoundedRect(QRectF(apart ? 21 : 18, 14, 16, 12), 6, 6);
+    if (apart) {
+        p.setPen(QPen(QColor(192, 0, 0), 2));
+        p.drawLine(QPointF(20, 6), QPointF(20, 11));
+        p.drawLine(QPointF(20, 29), QPointF(20, 34));
+    }
+}
+
 } // namespace
 
 QImage treePictureImage(TreePicture picture)
@@ -126,81 +213,29 @@ QPixmap stripPicture(int button, int side)
     pixmap.fill(Qt::white);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
+    // Each picture is drawn on a 40 x 40 grid.
     const double s = side / 40.0;
     p.scale(s, s);
-    QPen outline(QColor(40, 40, 40), 1.5);
     switch (button) {
-    case 0: // select: a sheet with ticked rows
-        p.setPen(outline);
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(8, 5, 24, 30));
-        p.setPen(QPen(QColor(0, 128, 0), 2.5));
-        for (int y = 12; y <= 28; y += 8) {
-            p.drawLine(QPointF(11, y), QPointF(13.5, y + 2.5));
-            p.drawLine(QPointF(13.5, y + 2.5), QPointF(18, y - 3));
-        }
-        p.setPen(QPen(QColor(128, 128, 128), 1.5));
-        for (int y = 12; y <= 28; y += 8)
-            p.drawLine(QPointF(20, y), QPointF(29, y));
+    case 0:
+        drawSelectSheet(p);
         break;
-    case 1: // activate: a green tick in a circle
-        p.setPen(QPen(QColor(0, 110, 0), 2));
-        p.setBrush(QColor(200, 240, 200));
-        p.drawEllipse(QRectF(5, 5, 30, 30));
-        p.setPen(QPen(QColor(0, 128, 0), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(QPolygonF() << QPointF(12, 20) << QPointF(18, 27) << QPointF(29, 13));
+    case 1:
+        drawActivateTick(p);
         break;
-    case 2: // change part numbers: a pencil over a part
-        p.setPen(outline);
-        p.setBrush(QColor(180, 180, 190));
-        p.drawEllipse(QRectF(6, 16, 18, 18));
-        p.setBrush(Qt::white);
-        p.drawEllipse(QRectF(12, 22, 6, 6));
-        p.setBrush(QColor(240, 200, 60));
-        p.drawPolygon(QPolygonF() << QPointF(20, 26) << QPointF(33, 8) << QPointF(37, 11) << QPointF(24, 29));
-        p.setBrush(QColor(40, 40, 40));
-        p.drawPolygon(QPolygonF() << QPointF(20, 26) << QPointF(24, 29) << QPointF(19, 31));
+    case 2:
+        drawPencilOverPart(p);
         break;
-    case 3: { // options: a gear
-        p.setPen(outline);
-        p.setBrush(QColor(150, 160, 180));
-        QPainterPath gear;
-        const QPointF c(20, 20);
-        for (int i = 0; i < 16; ++i) {
-            const double a = i * M_PI / 8;
-            const double r = (i % 2 == 0) ? 15 : 11;
-            const QPointF pt(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
-            i == 0 ? gear.moveTo(pt) : gear.lineTo(pt);
-        }
-        gear.closeSubpath();
-        p.drawPath(gear);
-        p.setBrush(Qt::white);
-        p.drawEllipse(c, 5, 5);
+    case 3:
+        drawGear(p);
         break;
-    }
-    case 4: // deactivate: a red cross in a circle
-        p.setPen(QPen(QColor(160, 0, 0), 2));
-        p.setBrush(QColor(250, 210, 210));
-        p.drawEllipse(QRectF(5, 5, 30, 30));
-        p.setPen(QPen(QColor(192, 0, 0), 4, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(14, 14), QPointF(26, 26));
-        p.drawLine(QPointF(26, 14), QPointF(14, 26));
+    case 4:
+        drawDeactivateCross(p);
         break;
-    case 5: // associate: two closed links
-    case 6: { // dissociate: the links apart
-        const bool apart = button == 6;
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(QColor(0, 0, 128), 3.5));
-        p.drawRoundedRect(QRectF(apart ? 3 : 6, 14, 16, 12), 6, 6);
-        p.setPen(QPen(QColor(160, 64, 64), 3.5));
-        p.drawRoundedRect(QRectF(apart ? 21 : 18, 14, 16, 12), 6, 6);
-        if (apart) {
-            p.setPen(QPen(QColor(192, 0, 0), 2));
-            p.drawLine(QPointF(20, 6), QPointF(20, 11));
-            p.drawLine(QPointF(20, 29), QPointF(20, 34));
-        }
+    case 5:
+    case 6:
+        drawLinks(p, button == 6);
         break;
-    }
     default:
         break;
     }
