@@ -1,34 +1,24 @@
 #include "workspace/ui/listtreespane.h"
 
-#include "workspace/arrayname.h"
 #include "workspace/panelayout.h"
 #include "workspace/ui/panegeometry.h"
 #include "workspace/ui/workspacetree.h"
 
 #include <QLabel>
-#include <QTabWidget>
 
 namespace workspace {
 
 ListTreesPane::ListTreesPane(QWidget *parent)
-    : QWidget(parent)
+    : TreesPane(0, "tbsList", "tvwList", 4, parent)
 {
-    setObjectName(arrayName("picForm", 0));
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("tbsList"));
-    for (int i = 0; i < 4; ++i)
-        m_tabs->addTab(new QWidget, QString());
     m_headerStrip = new QWidget(this);
     m_headerStrip->setObjectName(QStringLiteral("picTvw"));
     m_header = new QLabel(m_headerStrip);
     m_header->setObjectName(QStringLiteral("lblTvw"));
     m_header->move(0, 0);
     for (int i = 0; i < 4; ++i) {
-        auto *tree = new WorkspaceTree(this);
-        tree->setObjectName(arrayName("tvwList", i));
+        WorkspaceTree *tree = this->tree(i);
         tree->setRootIsDecorated(false); // the list trees hold no children
-        tree->setVisible(false);
-        m_trees[std::size_t(i)] = tree;
         connect(tree, &WorkspaceTree::mousePressed, this, [this, tree](Qt::MouseButtons, const QPoint &) {
             m_keyNavigation = false;
             m_beforePress = tree->currentItem();
@@ -64,24 +54,14 @@ ListTreesPane::ListTreesPane(QWidget *parent)
                 if (m_keyNavigation)
                     emit nodeClicked(i, current);
             });
-        connect(tree, &QTreeWidget::itemChanged, this, [this, i, tree](QTreeWidgetItem *item, int) {
-            if (tree->takeUserToggle(item))
-                emit nodeTicked(i, item);
-        });
-        connect(tree, &WorkspaceTree::focusGained, this, [this, i]() { emit treeFocused(i); });
     }
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { emit tabClicked(index + 1); });
 }
 
 ListTreesPane::~ListTreesPane() = default;
 
 void ListTreesPane::layOut(const PaneContents &contents, double tx, double ty)
 {
-    m_tabs->setGeometry(pixelRect(contents.tabStrip, tx, ty));
-    for (WorkspaceTree *tree : m_trees) {
-        tree->setGeometry(pixelRect(contents.trees, tx, ty));
-        tree->raise();
-    }
+    TreesPane::layOut(contents, tx, ty);
     m_headerStrip->setGeometry(pixelRect(contents.header, tx, ty));
     m_headerStrip->raise();
     m_header->resize(m_headerStrip->size());
