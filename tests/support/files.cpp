@@ -39,4 +39,23 @@ void writeTable(const QString &path, const std::vector<dbase::FieldInfo> &fields
     ASSERT_TRUE(saved) << saved.error().message.toStdString();
 }
 
+void writeBulletinIndex(const QString &path, const std::vector<BulletinRow> &bulletins)
+{
+    std::vector<dbase::FieldInfo> fields;
+    for (int f = 0; f < 10; ++f)
+        fields.push_back({ QStringLiteral("F%1").arg(f), 'C', 20, 0 });
+    fields[1].name = QStringLiteral("ANNONCEUR");
+    fields[4].name = QStringLiteral("SUJET");
+    fields.push_back({ QStringLiteral("TEXTE"), 'M', 10, 0 });
+    std::vector<std::vector<dbase::Value>> rows;
+    for (const BulletinRow &bulletin : bulletins) {
+        std::vector<dbase::Value> values(fields.size());
+        values[1] = dbase::Value(bulletin.advertiser);
+        values[4] = dbase::Value(bulletin.subject);
+        values[10] = dbase::Value(QString::fromUtf8(bulletin.text));
+        rows.push_back(std::move(values));
+    }
+    writeTable(path, fields, rows);
+}
+
 } // namespace testsupport

@@ -17,4 +17,15 @@ void writeFile(const QString &path, const QByteArray &bytes);
 void writeTable(const QString &path, const std::vector<dbase::FieldInfo> &fields,
     const std::vector<std::vector<dbase::Value>> &rows);
 
+// One bulletin of QDINDEX: its advertiser (field 1), subject (field 4) and text (memo field 10).
+struct BulletinRow
+{
+    const char *advertiser;
+    const char *subject;
+    const char *text;
+};
+// Writes QDINDEX.DBF at `path` in the smallest layout the bulletins read: ten character fields and
+// the memo, in this row order.
+void writeBulletinIndex(const QString &path, const std::vector<BulletinRow> &bulletins);
+
 } // namespace testsupport

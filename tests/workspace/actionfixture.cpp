@@ -108,6 +108,18 @@ QString Store::catalogueText(const QString &fichier, const QString &field) const
     return catalogue(fichier).value(field).toString();
 }
 
+ActionRun::ActionRun(const std::vector<Row> &lists, const std::vector<Row> &catalogues, int listColumns)
+    : store(lists, catalogues, listColumns)
+    , host(store, gaListes, prompter)
+{
+}
+
+workspace::ActionData ActionRun::data()
+{
+    return { store.grsPrixList(), store.grsCataList(), store.grsPrixCodes(), gaListes, prompter, 1000,
+        QStringLiteral("contact") };
+}
+
 FakeHost::FakeHost(Store &store, workspace::SelectionTable &gaListes, platform::Prompter &prompter)
     : m_store(store)
     , m_gaListes(gaListes)

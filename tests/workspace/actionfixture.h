@@ -122,6 +122,20 @@ private:
     std::deque<Scripted> m_answers;
 };
 
+// What an action runs over: a store of these rows, the selection, the window stand-in and the
+// prompter its questions go to.
+struct ActionRun
+{
+    ActionRun(const std::vector<Row> &lists, const std::vector<Row> &catalogues, int listColumns = 46);
+    // The shared recordsets, the selection and the prompter, as the window hands them to an action.
+    workspace::ActionData data();
+
+    testsupport::ScriptedPrompter prompter;
+    Store store;
+    workspace::SelectionTable gaListes;
+    FakeHost host;
+};
+
 // The selection table for a store of `count` lists with the given positions ticked.
 workspace::SelectionTable ticked(Store &store, std::initializer_list<int> positions);
 

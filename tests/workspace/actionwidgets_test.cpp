@@ -66,21 +66,8 @@ TEST(BulletinTab, ShowsTheBulletinAsPlainText)
 {
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("QDINFO"));
-    std::vector<dbase::FieldInfo> fields;
-    for (int f = 0; f < 10; ++f)
-        fields.push_back({ QStringLiteral("F%1").arg(f), 'C', 20, 0 });
-    fields[1].name = QStringLiteral("ANNONCEUR");
-    fields[4].name = QStringLiteral("SUJET");
-    fields.push_back({ QStringLiteral("TEXTE"), 'M', 10, 0 });
-    const auto row = [&](const char *advertiser, const char *subject, const char *text) {
-        std::vector<dbase::Value> values(fields.size());
-        values[1] = dbase::Value(advertiser);
-        values[4] = dbase::Value(subject);
-        values[10] = dbase::Value(QString::fromUtf8(text));
-        return values;
-    };
-    testsupport::writeTable(QDir(dir.path()).filePath(QStringLiteral("QDINFO/QDINDEX.DBF")), fields,
-        { row("A", "Un", "<b>Gras</b> &amp; <i>rien</i>\r\nÉté"), row("B", "Deux", "Texte B") });
+    testsupport::writeBulletinIndex(QDir(dir.path()).filePath(QStringLiteral("QDINFO/QDINDEX.DBF")),
+        { { "A", "Un", "<b>Gras</b> &amp; <i>rien</i>\r\nÉté" }, { "B", "Deux", "Texte B" } });
     platform::DriveMap drives;
     drives.setDrive(QLatin1Char('C'), dir.path());
     testsupport::ScriptedPrompter prompter;

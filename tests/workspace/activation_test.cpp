@@ -32,18 +32,11 @@ std::vector<Row> storeLists()
     };
 }
 
-struct ActivationRun
+struct ActivationRun : actionfixture::ActionRun
 {
     explicit ActivationRun(const std::vector<Row> &lists = storeLists())
-        : store(lists, {})
-        , gaListes()
-        , host(store, gaListes, prompter)
+        : ActionRun(lists, {})
     {
-    }
-    workspace::ActionData data()
-    {
-        return { store.grsPrixList(), store.grsCataList(), store.grsPrixCodes(), gaListes, prompter, 1000,
-            QStringLiteral("contact") };
     }
     void activate(std::initializer_list<int> positions)
     {
@@ -51,10 +44,6 @@ struct ActivationRun
         workspace::MPActivate(data(), host, box);
     }
 
-    testsupport::ScriptedPrompter prompter;
-    actionfixture::Store store;
-    workspace::SelectionTable gaListes;
-    actionfixture::FakeHost host;
     actionfixture::ScriptedQuestionBox box;
 };
 

@@ -61,11 +61,10 @@ QString grls(const actionfixture::Store &store, const char *fichier)
     return codes.join(QLatin1Char('|'));
 }
 
-struct AssociationRun
+struct AssociationRun : actionfixture::ActionRun
 {
     AssociationRun(const std::vector<Row> &lists, const std::vector<Row> &catalogues, int listColumns = 46)
-        : store(lists, catalogues, listColumns)
-        , host(store, gaListes, prompter)
+        : ActionRun(lists, catalogues, listColumns)
     {
         gaListes = actionfixture::ticked(store, {});
     }
@@ -91,21 +90,11 @@ struct AssociationRun
             2, QStringLiteral("C  7"), shown };
     }
     void chooseLine(int line) { host.choices.push_back({ true, line }); }
-    void run()
-    {
-        workspace::MenuAssocier({ store.grsPrixList(), store.grsCataList(), store.grsPrixCodes(), gaListes,
-                                    prompter, 1000, QStringLiteral("contact") },
-            host);
-    }
+    void run() { workspace::MenuAssocier(data(), host); }
     QString catno(const char *fichier) const
     {
         return store.listText(QLatin1String(fichier), QStringLiteral("CATNO"));
     }
-
-    testsupport::ScriptedPrompter prompter;
-    actionfixture::Store store;
-    workspace::SelectionTable gaListes;
-    actionfixture::FakeHost host;
 };
 
 TEST(Dissociation, RemovesTheCatalogueFromEveryListOfTheCodeAndOffersToDeactivateIt)

@@ -58,25 +58,17 @@ const char *const sevenWithoutAB = "CD||||||||";
 const char *const twelveAsStored = "|AB|||||||";
 const char *const fiveAsStored = "AB||||||||";
 
-struct DeactivationRun
+struct DeactivationRun : actionfixture::ActionRun
 {
     explicit DeactivationRun(const std::vector<Row> &lists)
-        : store(lists, storeCatalogues())
-        , host(store, gaListes, prompter)
+        : ActionRun(lists, storeCatalogues())
     {
     }
     void deactivate(std::initializer_list<int> positions)
     {
         gaListes = actionfixture::ticked(store, positions);
-        workspace::MPDesactivate({ store.grsPrixList(), store.grsCataList(), store.grsPrixCodes(), gaListes,
-                                     prompter, 1000, QStringLiteral("contact") },
-            host);
+        workspace::MPDesactivate(data(), host);
     }
-
-    testsupport::ScriptedPrompter prompter;
-    actionfixture::Store store;
-    workspace::SelectionTable gaListes;
-    actionfixture::FakeHost host;
 };
 
 TEST(Deactivation, TickedListsLoseActivationAndTheLastOfACodeLeavesItsCategories)

@@ -352,21 +352,8 @@ TEST_F(WindowActions, TheBulletinsTabShowsWhatSetupBulletinRead)
 {
     QTemporaryDir drive;
     QDir(drive.path()).mkpath(QStringLiteral("QDINFO"));
-    std::vector<dbase::FieldInfo> fields;
-    for (int f = 0; f < 10; ++f)
-        fields.push_back({ QStringLiteral("F%1").arg(f), 'C', 20, 0 });
-    fields[1].name = QStringLiteral("ANNONCEUR");
-    fields[4].name = QStringLiteral("SUJET");
-    fields.push_back({ QStringLiteral("TEXTE"), 'M', 10, 0 });
-    const auto row = [&](const char *advertiser, const char *subject, const char *text) {
-        std::vector<dbase::Value> values(fields.size());
-        values[1] = dbase::Value(advertiser);
-        values[4] = dbase::Value(subject);
-        values[10] = dbase::Value(QString::fromUtf8(text));
-        return values;
-    };
     const QString table = QDir(drive.path()).filePath(QStringLiteral("QDINFO/QDINDEX.DBF"));
-    testsupport::writeTable(table, fields, { row("Acme", "Freins", "Promo\r\nÉté") });
+    testsupport::writeBulletinIndex(table, { { "Acme", "Freins", "Promo\r\nÉté" } });
     platform::DriveMap drives;
     drives.setDrive(QLatin1Char('C'), drive.path());
     state.driveMap = &drives;
