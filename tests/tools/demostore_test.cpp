@@ -86,9 +86,18 @@ TEST(DemoStore, OpensThroughTheStartUpChecksAndShowsEveryListState)
     // The delivered layout, so that the first start converts it; the states the trees will show.
     dbase::Recordset &lists = *client.state.grsPrixList;
     EXPECT_EQ(lists.fieldCount(), startup::prixlist::deliveredFieldCount);
+    // Every list's department is one of those the program loads, or the question box shows none.
+    QStringList loadedDepartments;
+    dbase::Recordset &departmentsLoaded = *client.state.grsDepart;
+    for (departmentsLoaded.moveFirst(); !departmentsLoaded.eof(); departmentsLoaded.moveNext())
+        loadedDepartments << departmentsLoaded.value(QStringLiteral("CODEP")).toString().trimmed();
     int counts[4] = {};
     QStringList codes;
     for (lists.moveFirst(); !lists.eof(); lists.moveNext()) {
+        const QString department = lists.value(startup::prixlist::Departem).toString().trimmed();
+        EXPECT_TRUE(loadedDepartments.contains(department))
+            << lists.value(QStringLiteral("FICHIER")).toString().toStdString() << " department "
+            << department.toStdString();
         const auto state = workspace::listState(lists.value(startup::prixlist::Utiliser).toBool(),
             lists.value(startup::prixlist::DateEff).toDate(),
             lists.value(startup::prixlist::DateStk).toDate(), today);

@@ -113,7 +113,9 @@ constexpr const char *suppliers[] = {
     "Distributions Aubrelac",
 };
 
-// Product lines of a parts store, with the group code their lists carry (at most 4 characters).
+// Product lines of a parts store, with the group code their lists carry (at most 4 characters) and
+// their department. The program loads only the first 13 rows of DEPART, so a list names one of
+// departments 01 to 13: any other would leave the question box's department empty.
 struct Line
 {
     const char *name;
@@ -123,8 +125,8 @@ struct Line
 constexpr Line lines[] = {
     { "Freins et disques", "FREI", "01" },
     { "Plaquettes de frein", "FREI", "01" },
-    { "Filtres à huile", "FILT", "15" },
-    { "Filtres à air", "FILT", "15" },
+    { "Filtres à huile", "FILT", "02" },
+    { "Filtres à air", "FILT", "02" },
     { "Batteries", "BATT", "03" },
     { "Amortisseurs", "AMOR", "01" },
     { "Échappement", "ECHA", "04" },
@@ -132,7 +134,7 @@ constexpr Line lines[] = {
     { "Courroies et boyaux", "COUR", "02" },
     { "Bougies d'allumage", "ALLU", "03" },
     { "Essuie-glaces", "ESSU", "10" },
-    { "Éclairage", "ECLA", "16" },
+    { "Éclairage", "ECLA", "03" },
     { "Pneus d'hiver", "PNEU", "06" },
     { "Pneus quatre saisons", "PNEU", "06" },
     { "Huiles et lubrifiants", "HUIL", "07" },
@@ -144,15 +146,15 @@ constexpr Line lines[] = {
     { "Démarreurs, alternateurs", "ELEC", "03" },
     { "Joints et garnitures", "JOIN", "02" },
     { "Suspension avant", "SUSP", "01" },
-    { "Direction", "DIRE", "14" },
+    { "Direction", "DIRE", "01" },
     { "Embrayages", "EMBR", "13" },
-    { "Roulements de roue", "ROUL", "14" },
+    { "Roulements de roue", "ROUL", "06" },
     { "Pompes à eau", "POMP", "12" },
-    { "Antigel et lave-glace", "ANTI", "17" },
-    { "Accessoires d'hiver", "HIVE", "17" },
+    { "Antigel et lave-glace", "ANTI", "08" },
+    { "Accessoires d'hiver", "HIVE", "10" },
     { "Attelages et remorquage", "REMO", "10" },
     { "Peinture et finition", "PEIN", "05" },
-    { "Pièces de VTT", "VTT", "20" },
+    { "Pièces de VTT", "VTT", "10" },
 };
 
 constexpr const char *departments[20] = {

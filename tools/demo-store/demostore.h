@@ -8,7 +8,8 @@
 // Lays out a complete store drive for demonstrations and tests: the folders the client and the
 // store system expect, with invented but plausible content.
 //
-//   PRG\     MENU.EXE (marker), DEPART (20 departments), QDVERS (two versions), QDAPPEL.DBF,
+//   PRG\     MENU.EXE (marker), DEPART (20 departments; the lists name only the first 13, those the
+//            program loads), QDVERS (two versions), QDAPPEL.DBF,
 //            STOCK.DBF with its index STOCK.NTX, and the companion program's master copy
 //   QDQD\    PRIXLIST in the delivered 45-column layout (so a first start converts it), CATALIST,
 //            PARAPROG.DBF (edition in the PROGRAM field of its second row) and the marker file
