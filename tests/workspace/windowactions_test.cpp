@@ -383,7 +383,7 @@ TEST_F(WindowActions, TheBulletinsTabShowsWhatSetupBulletinRead)
     }
 
     // What a transfer's end runs: the new bulletins show.
-    testsupport::writeTable(table, fields, { row("Bolt", "Huiles", "Neuf") });
+    testsupport::writeBulletinIndex(table, { { "Bolt", "Huiles", "Neuf" } });
     window->SetupBulletin();
     EXPECT_EQ(view->cmbAnnonceur()->currentText(), QStringLiteral("Bolt"));
     EXPECT_EQ(view->rtxBulletins()->toPlainText(), QStringLiteral("Neuf"));
