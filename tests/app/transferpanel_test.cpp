@@ -15,10 +15,12 @@
 #include "workspace/ui/workspacetree.h"
 #include "workspace/workspacemodel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +149,30 @@ TEST_F(PanelOverWindow, TheDownloadTabAndItsOptionsAreOnTheFirstPage)
     EXPECT_TRUE(
         panel->options().caption(DownloadOptions::accountingProgram).endsWith(QStringLiteral(" 2.0")));
     EXPECT_EQ(panel->transferModel().astrVersions[1][1], QStringLiteral("2.0"));
+}
+
+// The clerk's click, press and release over the box of a shown window: the box takes the press and
+// the focus, its release ticks it, and only then does the focus move on to the list tree.
+TEST_F(PanelOverWindow, AClickTicksTheChoiceAndHandsTheFocusToTheListTree)
+{
+    load();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->tbsInfo()->setCurrentIndex(0);
+    QWidget *page = window->downloadTab();
+    for (int i : { DownloadOptions::selectedLists, DownloadOptions::indexArchive }) {
+        SCOPED_TRACE(i);
+        auto *box = page->findChild<QCheckBox *>(QStringLiteral("chkMAJ(%1)").arg(i));
+        ASSERT_NE(box, nullptr);
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        QTRY_COMPARE(QApplication::focusWidget(), window->tvwList(model.intListTab()));
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_TRUE(panel->options().ticked(i));
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        QTRY_COMPARE(QApplication::focusWidget(), window->tvwList(model.intListTab()));
+        EXPECT_FALSE(panel->options().ticked(i));
+    }
 }
 
 TEST_F(PanelOverWindow, UpdateModeDisablesTheOptionsAndTheEndEnablesThem)

@@ -149,10 +149,14 @@ bool DownloadOptionsView::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
+    // The handler runs once the box has taken the release: a box that loses the focus before that
+    // forgets its press, and the click would tick nothing.
     if (event->type() == QEvent::MouseButtonRelease && m_onRelease) {
         for (int i = 0; i < DownloadOptions::count; ++i) {
-            if (watched == m_boxes[size_t(i)])
-                m_onRelease(i);
+            if (watched == m_boxes[size_t(i)]) {
+                QMetaObject::invokeMethod(
+                    this, [this, i] { m_onRelease(i); }, Qt::QueuedConnection);
+            }
         }
     }
     return false;
