@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -173,6 +174,19 @@ TEST_F(PanelOverWindow, AClickTicksTheChoiceAndHandsTheFocusToTheListTree)
         QTRY_COMPARE(QApplication::focusWidget(), window->tvwList(model.intListTab()));
         EXPECT_FALSE(panel->options().ticked(i));
     }
+
+    // The third choice ends with the focus in its search text, so the clerk types the text next.
+    auto *box = page->findChild<QCheckBox *>(QStringLiteral("chkMAJ(2)"));
+    auto *text = page->findChild<QLineEdit *>(QStringLiteral("txtExpList"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(text, nullptr);
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    QTRY_COMPARE(QApplication::focusWidget(), text);
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::focusWidget(), text);
+    EXPECT_TRUE(text->isEnabled());
+    QTest::keyClicks(text, QStringLiteral("freins"));
+    EXPECT_EQ(panel->options().searchText(), QStringLiteral("FREINS"));
 }
 
 TEST_F(PanelOverWindow, UpdateModeDisablesTheOptionsAndTheEndEnablesThem)
