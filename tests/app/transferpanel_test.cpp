@@ -15,10 +15,13 @@
 #include "workspace/ui/workspacetree.h"
 #include "workspace/workspacemodel.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +150,43 @@ TEST_F(PanelOverWindow, TheDownloadTabAndItsOptionsAreOnTheFirstPage)
     EXPECT_TRUE(
         panel->options().caption(DownloadOptions::accountingProgram).endsWith(QStringLiteral(" 2.0")));
     EXPECT_EQ(panel->transferModel().astrVersions[1][1], QStringLiteral("2.0"));
+}
+
+// The clerk's click, press and release over the box of a shown window: the box takes the press and
+// the focus, its release ticks it, and only then does the focus move on to the list tree.
+TEST_F(PanelOverWindow, AClickTicksTheChoiceAndHandsTheFocusToTheListTree)
+{
+    load();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->tbsInfo()->setCurrentIndex(0);
+    QWidget *page = window->downloadTab();
+    for (int i : { DownloadOptions::selectedLists, DownloadOptions::indexArchive }) {
+        SCOPED_TRACE(i);
+        auto *box = page->findChild<QCheckBox *>(QStringLiteral("chkMAJ(%1)").arg(i));
+        ASSERT_NE(box, nullptr);
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        QTRY_COMPARE(QApplication::focusWidget(), window->tvwList(model.intListTab()));
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_TRUE(panel->options().ticked(i));
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        QTRY_COMPARE(QApplication::focusWidget(), window->tvwList(model.intListTab()));
+        EXPECT_FALSE(panel->options().ticked(i));
+    }
+
+    // The third choice ends with the focus in its search text, so the clerk types the text next.
+    auto *box = page->findChild<QCheckBox *>(QStringLiteral("chkMAJ(2)"));
+    auto *text = page->findChild<QLineEdit *>(QStringLiteral("txtExpList"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(text, nullptr);
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    QTRY_COMPARE(QApplication::focusWidget(), text);
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::focusWidget(), text);
+    EXPECT_TRUE(text->isEnabled());
+    QTest::keyClicks(text, QStringLiteral("freins"));
+    EXPECT_EQ(panel->options().searchText(), QStringLiteral("FREINS"));
 }
 
 TEST_F(PanelOverWindow, UpdateModeDisablesTheOptionsAndTheEndEnablesThem)

@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -49,7 +50,8 @@ TEST(FrmCatalogDialog, ListsTheCategoriesAndReturnsTheLineClicked)
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Liste A"));
         EXPECT_EQ(dialog.lblCat()->text(), QStringLiteral("Catalogue: Sept"));
         ASSERT_EQ(dialog.lstCatgroupe()->count(), 3);
-        EXPECT_TRUE(dialog.lstCatgroupe()->item(0)->text().startsWith(QLatin1String("CD  Freins ")));
+        EXPECT_TRUE(dialog.lstCatgroupe()->item(0)->text().contains(
+            QRegularExpression(QStringLiteral("^CD {2,}Freins {19,}CD$"))));
         EXPECT_TRUE(QFontInfo(dialog.lstCatgroupe()->font()).fixedPitch());
         EXPECT_FALSE(dialog.OKButton()->isEnabled());
         clickLine(dialog.lstCatgroupe(), 2);
@@ -60,6 +62,41 @@ TEST(FrmCatalogDialog, ListsTheCategoriesAndReturnsTheLineClicked)
         EXPECT_EQ(choice.ok, ok);
         EXPECT_EQ(choice.line, ok ? 2 : -1);
     }
+}
+
+// Codes of two and four characters: every line's description and code in use start at the same
+// character, and each heading stands over its column, whole.
+TEST(FrmCatalogDialog, TheHeadingsAndTheColumnsLineUp)
+{
+    workspace::CatalogView view;
+    view.lines = { { 1, QStringLiteral("CD\tFreins                   \tCD") },
+        { 2, QStringLiteral("OUTI\tOutillage                \tOUTI") },
+        { 3, QStringLiteral("AB\tFiltres                  \t") } };
+    workspace::frmCatalog dialog(view);
+    dialog.resize(700, 400);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QListWidget *list = dialog.lstCatgroupe();
+    const QRegularExpression word(QStringLiteral("[A-Z][a-z]"));
+    const QString first = list->item(0)->text();
+    const qsizetype description = first.indexOf(word);
+    const qsizetype used = first.lastIndexOf(QLatin1String("CD"));
+    ASSERT_GE(description, 4);
+    ASSERT_GE(used, description + 25);
+    EXPECT_EQ(list->item(1)->text().indexOf(word), description);
+    EXPECT_EQ(list->item(1)->text().lastIndexOf(QLatin1String("OUTI")), used);
+    EXPECT_EQ(list->item(2)->text().indexOf(word), description);
+
+    const QFontMetrics metrics(list->fontMetrics());
+    const auto heading = [&](const char *name) { return dialog.findChild<QLabel *>(QLatin1String(name)); };
+    const auto left = [&](const char *name) { return heading(name)->mapTo(&dialog, QPoint(0, 0)).x(); };
+    ASSERT_TRUE(heading("lblCode1") && heading("lblDesc") && heading("lblCode2"));
+    const int code = left("lblCode1");
+    EXPECT_NEAR(code, list->viewport()->mapTo(&dialog, QPoint(0, 0)).x(), 4);
+    EXPECT_EQ(left("lblDesc") - code, metrics.horizontalAdvance(first.left(description)));
+    EXPECT_EQ(left("lblCode2") - code, metrics.horizontalAdvance(first.left(used)));
+    for (const char *name : { "lblCode1", "lblDesc" })
+        EXPECT_GE(heading(name)->width(), heading(name)->sizeHint().width()) << name;
 }
 
 TEST(BulletinTab, ShowsTheBulletinAsPlainText)

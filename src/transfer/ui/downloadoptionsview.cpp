@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <utility>
+
 namespace transfer {
 
 namespace {
@@ -52,7 +54,14 @@ DownloadOptionsView::DownloadOptionsView(DownloadOptions &options, QWidget *pare
         [this](const QString &text) { m_options.setSearchText(text); });
 
     connect(&m_options, &DownloadOptions::changed, this, &DownloadOptionsView::refresh);
-    connect(&m_options, &DownloadOptions::searchTextFocusRequested, this, [this] { m_text->setFocus(); });
+    // A click's change comes after its release: when the release handler has still to run, the
+    // search text takes the focus after it.
+    connect(&m_options, &DownloadOptions::searchTextFocusRequested, this, [this] {
+        if (m_releasing)
+            m_textFocusAfterRelease = true;
+        else
+            m_text->setFocus();
+    });
     place();
     refresh();
 }
@@ -149,10 +158,22 @@ bool DownloadOptionsView::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
+    // The handler runs once the box has taken the release: a box that loses the focus before that
+    // forgets its press, and the click would tick nothing.
     if (event->type() == QEvent::MouseButtonRelease && m_onRelease) {
         for (int i = 0; i < DownloadOptions::count; ++i) {
-            if (watched == m_boxes[size_t(i)])
-                m_onRelease(i);
+            if (watched == m_boxes[size_t(i)]) {
+                m_releasing = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, i] {
+                        m_releasing = false;
+                        m_onRelease(i);
+                        if (std::exchange(m_textFocusAfterRelease, false))
+                            m_text->setFocus();
+                    },
+                    Qt::QueuedConnection);
+            }
         }
     }
     return false;

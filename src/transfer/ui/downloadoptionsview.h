@@ -49,6 +49,8 @@ private:
     std::array<QLabel *, 6> m_labels {};
     QLineEdit *m_text = nullptr;
     std::function<void(int)> m_onRelease;
+    bool m_releasing = false; // a box's release is being handled; its handler has not run yet
+    bool m_textFocusAfterRelease = false;
     int m_designRight = 0;
     int m_designBottom = 0;
 };

@@ -2,12 +2,17 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace workspace {
 
@@ -19,6 +24,22 @@ QLabel *label(const QString &name, const QString &text, QWidget *parent)
     l->setObjectName(name);
     l->setTextFormat(Qt::PlainText);
     return l;
+}
+
+// A line's columns: the suggested code (at most 4 characters), the description (padded to 25) and
+// the code in use. Each tab becomes the blanks that reach the next column, so every line's columns
+// start at the same character whatever the length of its code.
+constexpr int codeColumn = 4;
+constexpr int descriptionColumn = 25;
+constexpr int columnGap = 2;
+
+QString columnText(const QString &line, const int (&widths)[2])
+{
+    const QStringList parts = line.split(QLatin1Char('\t'));
+    QString text;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        text += i < 2 && i + 1 < parts.size() ? parts[i].leftJustified(widths[i]) : parts[i];
+    return text;
 }
 
 } // namespace
@@ -39,19 +60,35 @@ frmCatalog::frmCatalog(const CatalogView &view, QWidget *parent)
     if (!QFontInfo(fixed).fixedPitch())
         fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
 
-    auto *headings = new QHBoxLayout;
-    for (const auto &[name, text] : { std::pair { "lblCode1", "Code suggéré" },
-             std::pair { "lblDesc", "Description" }, std::pair { "lblCode2", "Code utilisé" } })
-        headings->addWidget(label(QLatin1String(name), QString::fromUtf8(text), this));
-
     m_lstCatgroupe = new QListWidget(this);
     m_lstCatgroupe->setObjectName(QStringLiteral("lstCatgroupe"));
     m_lstCatgroupe->setFont(fixed);
-    for (const CategoryLine &line : view.lines) {
-        // Tabs are shown as blanks so the padded columns line up.
-        auto *item = new QListWidgetItem(QString(line.text).replace(QLatin1Char('\t'), QStringLiteral("  ")));
-        m_lstCatgroupe->addItem(item);
+
+    // The headings stand over the columns of the list, from the left of the lines' text; a column
+    // is as many characters wide as its content or its heading needs.
+    const std::pair<const char *, const char *> columns[]
+        = { { "lblCode1", "Code suggéré" }, { "lblDesc", "Description" }, { "lblCode2", "Code utilisé" } };
+    const int contents[] = { codeColumn, descriptionColumn };
+    int widths[2] = {};
+    const QFontMetrics metrics = m_lstCatgroupe->fontMetrics();
+    const int blank = std::max(1, metrics.horizontalAdvance(QLatin1Char(' ')));
+    const int margin = m_lstCatgroupe->frameWidth()
+        + m_lstCatgroupe->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_lstCatgroupe) + 1;
+    auto *headings = new QHBoxLayout;
+    headings->setSpacing(0);
+    headings->addSpacing(margin);
+    for (int c = 0; c < 3; ++c) {
+        QLabel *heading = label(QLatin1String(columns[c].first), QString::fromUtf8(columns[c].second), this);
+        if (c < 2) {
+            const int needed = (heading->sizeHint().width() + blank - 1) / blank + 1;
+            widths[c] = std::max(contents[c] + columnGap, needed);
+            heading->setFixedWidth(metrics.horizontalAdvance(QString(widths[c], QLatin1Char(' '))));
+        }
+        headings->addWidget(heading);
     }
+    headings->addStretch();
+    for (const CategoryLine &line : view.lines)
+        m_lstCatgroupe->addItem(new QListWidgetItem(columnText(line.text, widths)));
     m_lstCatgroupe->setCurrentRow(-1);
 
     m_okButton = new QPushButton(QStringLiteral("OK"), this);

@@ -92,6 +92,8 @@ TEST_F(OptionsOnATab, ShowsWhatTheStepsAndTheVersionCheckChange)
     std::vector<int> released;
     m_view->setBoxReleaseHandler([&](int index) { released.push_back(index); });
     QTest::mouseClick(m_view->box(4), Qt::LeftButton);
+    // The release handler runs once the box has taken the click.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !released.empty(); }));
     EXPECT_EQ(released, std::vector<int>({ 4 }));
 
     // An update step unticks its box from code; the version check marks a label.
