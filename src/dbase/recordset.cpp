@@ -1,6 +1,7 @@
 #include "dbase/recordset.h"
 
 #include "dbase/codepage.h"
+#include "dbase/fielddecode_p.h"
 #include "dbase/recordset_p.h"
 #include "dbase/table.h"
 
@@ -270,8 +271,11 @@ platform::Result<void> Recordset::Private::load()
     columns = std::move(result->columns);
     records = std::move(result->records);
     fields.clear();
-    for (int column : columns)
+    offsets.clear();
+    for (int column : columns) {
         fields.push_back(table->fields()[size_t(column)]);
+        offsets.push_back(table->fieldOffset(column));
+    }
     pending.clear();
     open = true;
     applyFilter();
@@ -349,7 +353,7 @@ Value Recordset::Private::rowValue(int row, int field) const
     if (info.type == 'M')
         return table->value(record, columns[size_t(field)]);
     // Straight from the record's bytes: the row and field are known to be in the snapshot.
-    return decodeField(info, table->recordBytes(record) + table->fieldOffset(columns[size_t(field)]));
+    return decodeStoredField(info, table->recordBytes(record) + offsets[size_t(field)]);
 }
 
 platform::Result<std::vector<std::vector<std::pair<int, const Criteria::Term *>>>>

@@ -23,6 +23,7 @@ public:
     std::shared_ptr<Table> table;
     std::vector<int> columns; // recordset field -> table field
     std::vector<FieldInfo> fields;
+    std::vector<int> offsets; // recordset field -> its bytes' offset in a record
     std::vector<int> records; // physical record of each row; -1 for a new row not yet written
     std::vector<int> visible; // rows passing the filter, in order
     int current = 0; // index into visible; -1 before the first, visible.size() past the last
