@@ -17,7 +17,6 @@
 #include "workspace/ui/workspacetree.h"
 #include "workspace/workspacemodel.h"
 
-#include <QDir>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -190,19 +189,7 @@ void TransferPanel::runUpdatePhase()
     startup::AppState &state = m_state;
     transfer::UpdatePhaseLinks links { m_link, *this, *this, m_options, *state.prompter,
         m_transferModel.astrVersions, m_transferModel.strLog, m_model.gaListes, state.gbClosing };
-    transfer::UpdatePhaseData data;
-    data.grsPrixList = state.grsPrixList.get();
-    data.grsPrixCodes = state.grsPrixCodes.get();
-    data.grsCataList = state.grsCataList.get();
-    data.grsCataFichiers = state.grsCataFichiers.get();
-    data.gcnPrg = state.gcnPrg.get();
-    data.gbUpdateMode = state.gbUpdateMode;
-    data.giInstal = state.giInstal;
-    data.giClearSel = state.giClearSel != 0;
-    data.giLang = languageBase();
-    data.gvContact = state.gvContact;
-    data.ShellWait = [&state](startup::CompanionMode m, qint16 p) { return startup::ShellWait(state, m, p); };
-    data.updateProgramPath = QDir(m_programFolder).filePath(QStringLiteral("UPDATE.EXE"));
+    transfer::UpdatePhaseData data = transfer::updatePhaseData(state, m_programFolder);
     if (state.goReg)
         data.updateKeySetting = transfer::updateKeySetting(state.goReg->GetAllSettings(state.gsRegKey, 0));
     transfer::UpdatePhase phase(links, std::move(data));

@@ -7,12 +7,14 @@
 #include "resources/hiddenstrings.h"
 #include "resources/strings.h"
 #include "resources/version.h"
+#include "startup/appstate.h"
 #include "startup/modmain.h"
 #include "transfer/downloadoptions.h"
 #include "transfer/qdappel.h"
 #include "transfer/setupenv.h"
 #include "transfer/updatesignature.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -433,6 +435,26 @@ UpdatePhase::StepResult UpdatePhase::fetchCatalogues()
         catalogues.moveNext();
     }
     return std::nullopt;
+}
+
+UpdatePhaseData updatePhaseData(startup::AppState &state, const QString &programFolder)
+{
+    UpdatePhaseData data;
+    data.grsPrixList = state.grsPrixList.get();
+    data.grsPrixCodes = state.grsPrixCodes.get();
+    data.grsCataList = state.grsCataList.get();
+    data.grsCataFichiers = state.grsCataFichiers.get();
+    data.gcnPrg = state.gcnPrg.get();
+    data.gbUpdateMode = state.gbUpdateMode;
+    data.giInstal = state.giInstal;
+    data.giClearSel = state.giClearSel != 0;
+    data.giLang = startup::languageNumber(state.language());
+    data.gvContact = state.gvContact;
+    data.ShellWait = [&state](startup::CompanionMode mode, qint16 intParam) {
+        return startup::ShellWait(state, mode, intParam);
+    };
+    data.updateProgramPath = QDir(programFolder).filePath(QStringLiteral("UPDATE.EXE"));
+    return data;
 }
 
 } // namespace transfer

@@ -137,6 +137,12 @@ struct UpdatePhaseData
     std::function<QString()> timeText;
 };
 
+// The update phase's data as the running program holds it: the shared recordsets and the program
+// connection, the update mode, edition, selection rule, language and contact line of the state, the
+// companion program through ShellWait, and UPDATE.EXE in the program folder. The key setting, the
+// program's start and the time stay at their defaults.
+UpdatePhaseData updatePhaseData(startup::AppState &state, const QString &programFolder);
+
 // The update phase of a transfer: the version check VerifMAJ and the steps it runs, Download.
 // Runs on the user-interface thread inside the conversation's handling of the third initial file;
 // every wait is the conversation's (an event loop), so the stop button stays live.

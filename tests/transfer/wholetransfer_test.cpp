@@ -234,18 +234,8 @@ protected:
         QObject::connect(&transfer, &transfer::Transfer::initialFilesComplete, &loop, [&]() {
             transfer::UpdatePhaseLinks links { link, m_trees, end, m_options, m_prompter,
                 m_model.astrVersions, m_model.strLog, m_gaListes, m_state.gbClosing };
-            transfer::UpdatePhaseData data;
-            data.grsPrixList = m_state.grsPrixList.get();
-            data.grsPrixCodes = m_state.grsPrixCodes.get();
-            data.grsCataList = m_state.grsCataList.get();
-            data.grsCataFichiers = m_state.grsCataFichiers.get();
-            data.gcnPrg = m_state.gcnPrg.get();
-            data.giInstal = m_state.giInstal;
+            transfer::UpdatePhaseData data = transfer::updatePhaseData(m_state, m_programFolder);
             data.giLang = english;
-            data.gvContact = m_state.gvContact;
-            data.ShellWait
-                = [this](startup::CompanionMode m, qint16 p) { return startup::ShellWait(m_state, m, p); };
-            data.updateProgramPath = QDir(m_programFolder).filePath(QStringLiteral("UPDATE.EXE"));
             data.updateKeySetting = updateKeySetting;
             data.startDetached = [this](const platform::Command &command) -> platform::Result<qint64> {
                 started << command.program;
