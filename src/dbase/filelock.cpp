@@ -194,11 +194,29 @@ void FileLock::unlock()
     ::fcntl(m_fd, tryLockCommand, &region);
 }
 
-bool FileLock::stillAtPath() const
+bool FileLock::stillAtPath()
 {
     // A file replaced by a rename (or removed) has no name left; the tables have no second names.
+    m_sizeAtCheck = -1;
+#if defined(STATX_NLINK) && defined(AT_EMPTY_PATH)
+    // Only the link count and size are asked for. A query that includes the change times (as
+    // fstat's does) tells the file system someone watches them, and it then stamps them finely on
+    // every write: that made each following write of a row cost about twice as much.
+    struct statx info = {};
+    if (::statx(m_fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_NLINK | STATX_SIZE, &info) == 0) {
+        if ((info.stx_mask & (STATX_NLINK | STATX_SIZE)) == (STATX_NLINK | STATX_SIZE)) {
+            m_sizeAtCheck = qint64(info.stx_size);
+            return info.stx_nlink > 0;
+        }
+    } else if (errno != ENOSYS && errno != EINVAL) {
+        return false;
+    }
+#endif
     struct stat open = {};
-    return ::fstat(m_fd, &open) == 0 && open.st_nlink > 0;
+    if (::fstat(m_fd, &open) != 0)
+        return false;
+    m_sizeAtCheck = qint64(open.st_size);
+    return open.st_nlink > 0;
 }
 
 FileLock::~FileLock()
