@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <charconv>
 #include <cmath>
@@ -883,6 +884,7 @@ platform::Result<FileLock *> Table::lockForWriting()
             if (!file)
                 return file.error();
             m_file = std::move(*file);
+            m_checkedSize = -1; // a file not seen yet: its header is read before the first write
         }
         auto locked = m_file->lock(FileLock::Mode::Exclusive);
         if (locked)
@@ -924,20 +926,32 @@ platform::Result<void> Table::writeFields(int record, const std::vector<std::pai
     if (!lock)
         return lock.error();
     const UnlockOnExit unlock(**lock);
-    bool stampCurrent = false;
-    if (auto count = checkHeaderOnDisk(**lock, *this, &stampCurrent); !count)
-        return count.error();
+    // The header is read again only when the file's size moved since it was last found to match
+    // this snapshot: whatever restructures, packs or appends to a table changes its size.
+    const qint64 size = (*lock)->sizeAtLock();
+    if (size < 0 || size != m_checkedSize) {
+        bool stampCurrent = false;
+        if (auto count = checkHeaderOnDisk(**lock, *this, &stampCurrent); !count)
+            return count.error();
+        m_checkedSize = size;
+        m_stampedToday = stampCurrent ? todayStamp() : QByteArray();
+    }
+    const bool stampCurrent = !m_stampedToday.isEmpty() && m_stampedToday == todayStamp();
+    // The record's bytes up to the last changed field: its deleted flag and what is compared.
+    int checked = 1;
+    for (const auto &[field, value] : changes)
+        checked = qMax(checked, m_offsets[size_t(field)] + m_fields[size_t(field)].length);
     const qint64 recordOffset = m_headerLength + qint64(record) * m_recordLength;
-    const auto onDisk = (*lock)->readAt(recordOffset, m_recordLength);
-    if (!onDisk)
-        return onDisk.error();
-    if (onDisk->size() != m_recordLength || onDisk->at(0) == '*')
+    QVarLengthArray<char, 1024> onDisk(checked);
+    const auto read = (*lock)->readInto(recordOffset, onDisk.data(), checked);
+    if (!read)
+        return read.error();
+    if (*read != checked || onDisk[0] == '*')
         return makeError(Error::Code::Failed,
             QStringLiteral("record %1 of %2 was deleted by another program").arg(record + 1).arg(m_path));
     for (const auto &[field, value] : changes) {
         const int at = m_offsets[size_t(field)];
-        if (std::memcmp(
-                onDisk->constData() + at, recordBytes(record) + at, size_t(m_fields[size_t(field)].length))
+        if (std::memcmp(onDisk.data() + at, recordBytes(record) + at, size_t(m_fields[size_t(field)].length))
             != 0)
             return makeError(Error::Code::Failed,
                 QStringLiteral("record %1 of %2: field %3 was changed by another "
@@ -978,6 +992,7 @@ platform::Result<void> Table::writeFields(int record, const std::vector<std::pai
     if (!stampCurrent) {
         if (auto stamped = (*lock)->writeAt(1, todayStamp()); !stamped)
             return stamped.error();
+        m_stampedToday = todayStamp();
     }
     return {};
 }
