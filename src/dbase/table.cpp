@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QVarLengthArray>
+#include <QtAlgorithms>
 
 #include <charconv>
 #include <cmath>
@@ -326,6 +327,38 @@ private:
 
 } // namespace
 
+namespace {
+
+// `value` with `places` decimals, its exact binary value rounded to the nearest; a value exactly
+// half-way is rounded away from zero (0.125 to 2 places is "0.13"), as the store's programs and
+// Qt's own formatting do, where printf and std::to_chars would round it to even.
+QByteArray fixedDecimals(double value, int places)
+{
+    char digits[512];
+    if (places <= 64) {
+        // Half-way at `places` decimals means value * 10^places ends in exactly .5: with value =
+        // m * 2^k, m odd, that product is m * 5^places * 2^(places + k), so places + k == -1.
+        int exponent = 0;
+        const double mantissa = std::frexp(std::fabs(value), &exponent);
+        auto bits = quint64(std::ldexp(mantissa, 53));
+        int k = exponent - 53;
+        if (bits != 0) {
+            const int zeros = qCountTrailingZeroBits(bits);
+            bits >>= zeros;
+            k += zeros;
+        }
+        const bool halfWay = bits != 0 && places + k == -1;
+        const double rounded = halfWay ? std::nextafter(value, value < 0 ? -HUGE_VAL : HUGE_VAL) : value;
+        const auto written
+            = std::to_chars(digits, digits + sizeof digits, rounded, std::chars_format::fixed, places);
+        if (written.ec == std::errc())
+            return QByteArray(digits, written.ptr - digits);
+    }
+    return QByteArray::number(value, 'f', places);
+}
+
+} // namespace
+
 platform::Result<QByteArray> formatNumeric(std::optional<double> value, int width, int decimals)
 {
     if (!value)
@@ -333,7 +366,7 @@ platform::Result<QByteArray> formatNumeric(std::optional<double> value, int widt
     if (!std::isfinite(*value))
         return makeError(
             Error::Code::Invalid, QStringLiteral("a number that is not finite cannot be stored"));
-    QByteArray text = QByteArray::number(*value, 'f', qMax(0, decimals));
+    QByteArray text = fixedDecimals(*value, qMax(0, decimals));
     if (text.startsWith('-') && text.count('0') + text.count('.') == text.size() - 1)
         text.remove(0, 1); // no "-0.00"
     if (text.size() > width)

@@ -47,6 +47,33 @@ TEST(NumericField, StoresRightAlignedOrRefuses)
     }
 }
 
+// The digits stored for a number are those Qt's 'f' formatting gives, an exact half rounded away
+// from zero (0.125 to two places is 0.13), where printf would round it to even.
+TEST(NumericField, RoundsHalvesAwayFromZeroAndEverythingElseToNearest)
+{
+    std::vector<double> values = { 0.125, 2.5, 0.375, 1.005, 12.125, 3.5, 0.5, 1e15 + 0.5, 4503599627370495.5,
+        9.995, 0.045, 1e-7, 5e-324, 1e22, 123456789.125 };
+    for (int k = -400; k <= 400; ++k)
+        values.push_back(k / 16.0); // every multiple of 1/16: ties at 0 to 3 places
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> spread(-100000.0, 100000.0);
+    for (int i = 0; i < 2000; ++i)
+        values.push_back(spread(random));
+    for (const double value : values) {
+        for (const double signedValue : { value, -value }) {
+            for (int decimals = 0; decimals <= 6; ++decimals) {
+                QByteArray expected = QByteArray::number(signedValue, 'f', decimals);
+                if (expected.startsWith('-')
+                    && expected.count('0') + expected.count('.') == expected.size() - 1)
+                    expected.remove(0, 1);
+                const auto stored = dbase::formatNumeric(signedValue, 40, decimals);
+                ASSERT_TRUE(stored);
+                ASSERT_EQ(stored->trimmed(), expected) << signedValue << " to " << decimals << " places";
+            }
+        }
+    }
+}
+
 TEST(FieldValues, BlankReadsAsNullAndEachTypeDecodes)
 {
     struct Case
