@@ -109,6 +109,42 @@ int lockWithin(int fd, short type, std::chrono::milliseconds timeout)
     return wait.status == 0 ? 0 : (wait.error == EACCES ? EAGAIN : wait.error);
 }
 
+// What the handle's file is, without asking for its times. A query that includes the change
+// times (as fstat's does) tells the file system someone watches them, and it then stamps them
+// finely on every following write: that made each write of a row cost about a third more, for this
+// program and every other one writing the table.
+struct FileFacts
+{
+    bool regular = false;
+    quint64 links = 0;
+    qint64 size = 0;
+};
+
+bool factsOf(int fd, FileFacts *facts)
+{
+#if defined(STATX_NLINK) && defined(AT_EMPTY_PATH)
+    constexpr unsigned wanted = STATX_TYPE | STATX_NLINK | STATX_SIZE;
+    struct statx found = {};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, wanted, &found) == 0) {
+        if ((found.stx_mask & wanted) == wanted) {
+            facts->regular = S_ISREG(found.stx_mode);
+            facts->links = found.stx_nlink;
+            facts->size = qint64(found.stx_size);
+            return true;
+        }
+    } else if (errno != ENOSYS && errno != EINVAL) {
+        return false;
+    }
+#endif
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0)
+        return false;
+    facts->regular = S_ISREG(info.st_mode);
+    facts->links = quint64(info.st_nlink);
+    facts->size = qint64(info.st_size);
+    return true;
+}
+
 Error lockError(const QString &path, int error)
 {
     if (error == EAGAIN || error == EACCES)
@@ -150,8 +186,8 @@ platform::Result<std::unique_ptr<FileLock>> FileLock::openUnlocked(const QString
         return makeError(error == ENOENT ? Error::Code::NotFound : Error::Code::Io,
             QStringLiteral("cannot open %1: %2").arg(path, systemError(error)));
     }
-    struct stat info = {};
-    if (::fstat(fd, &info) < 0 || !S_ISREG(info.st_mode)) {
+    FileFacts facts;
+    if (!factsOf(fd, &facts) || !facts.regular) {
         ::close(fd);
         return makeError(Error::Code::Invalid, QStringLiteral("%1 is not a regular file").arg(path));
     }
@@ -194,11 +230,16 @@ void FileLock::unlock()
     ::fcntl(m_fd, tryLockCommand, &region);
 }
 
-bool FileLock::stillAtPath() const
+bool FileLock::stillAtPath()
 {
     // A file replaced by a rename (or removed) has no name left; the tables have no second names.
-    struct stat open = {};
-    return ::fstat(m_fd, &open) == 0 && open.st_nlink > 0;
+    FileFacts facts;
+    if (!factsOf(m_fd, &facts)) {
+        m_sizeAtCheck = -1;
+        return false;
+    }
+    m_sizeAtCheck = facts.size;
+    return facts.links > 0;
 }
 
 FileLock::~FileLock()
@@ -210,11 +251,11 @@ FileLock::~FileLock()
 
 platform::Result<qint64> FileLock::size() const
 {
-    struct stat info = {};
-    if (::fstat(m_fd, &info) < 0)
+    FileFacts facts;
+    if (!factsOf(m_fd, &facts))
         return makeError(
             Error::Code::Io, QStringLiteral("cannot stat %1: %2").arg(m_path, systemError(errno)));
-    return qint64(info.st_size);
+    return facts.size;
 }
 
 platform::Result<QByteArray> FileLock::readAll() const

@@ -59,7 +59,9 @@ public:
     platform::Result<void> sync() const;
 
     // True while the file this handle has open still has its name (not replaced by a rename).
-    bool stillAtPath() const;
+    bool stillAtPath();
+    // The file's size as the last lock (or stillAtPath()) saw it; -1 when unknown.
+    qint64 sizeAtLock() const { return m_sizeAtCheck; }
 
 private:
     FileLock(int fd, QString path)
@@ -69,6 +71,7 @@ private:
     }
     int m_fd = -1;
     QString m_path;
+    qint64 m_sizeAtCheck = -1;
 };
 
 } // namespace dbase

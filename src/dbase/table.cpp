@@ -11,6 +11,8 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QSet>
+#include <QVarLengthArray>
+#include <QtAlgorithms>
 
 #include <charconv>
 #include <cmath>
@@ -325,6 +327,38 @@ private:
 
 } // namespace
 
+namespace {
+
+// `value` with `places` decimals, its exact binary value rounded to the nearest; a value exactly
+// half-way is rounded away from zero (0.125 to 2 places is "0.13"), as the store's programs and
+// Qt's own formatting do, where printf and std::to_chars would round it to even.
+QByteArray fixedDecimals(double value, int places)
+{
+    char digits[512];
+    if (places <= 64) {
+        // Half-way at `places` decimals means value * 10^places ends in exactly .5: with value =
+        // m * 2^k, m odd, that product is m * 5^places * 2^(places + k), so places + k == -1.
+        int exponent = 0;
+        const double mantissa = std::frexp(std::fabs(value), &exponent);
+        auto bits = quint64(std::ldexp(mantissa, 53));
+        int k = exponent - 53;
+        if (bits != 0) {
+            const int zeros = qCountTrailingZeroBits(bits);
+            bits >>= zeros;
+            k += zeros;
+        }
+        const bool halfWay = bits != 0 && places + k == -1;
+        const double rounded = halfWay ? std::nextafter(value, value < 0 ? -HUGE_VAL : HUGE_VAL) : value;
+        const auto written
+            = std::to_chars(digits, digits + sizeof digits, rounded, std::chars_format::fixed, places);
+        if (written.ec == std::errc())
+            return QByteArray(digits, written.ptr - digits);
+    }
+    return QByteArray::number(value, 'f', places);
+}
+
+} // namespace
+
 platform::Result<QByteArray> formatNumeric(std::optional<double> value, int width, int decimals)
 {
     if (!value)
@@ -332,7 +366,7 @@ platform::Result<QByteArray> formatNumeric(std::optional<double> value, int widt
     if (!std::isfinite(*value))
         return makeError(
             Error::Code::Invalid, QStringLiteral("a number that is not finite cannot be stored"));
-    QByteArray text = QByteArray::number(*value, 'f', qMax(0, decimals));
+    QByteArray text = fixedDecimals(*value, qMax(0, decimals));
     if (text.startsWith('-') && text.count('0') + text.count('.') == text.size() - 1)
         text.remove(0, 1); // no "-0.00"
     if (text.size() > width)
@@ -883,6 +917,7 @@ platform::Result<FileLock *> Table::lockForWriting()
             if (!file)
                 return file.error();
             m_file = std::move(*file);
+            m_checkedSize = -1; // a file not seen yet: its header is read before the first write
         }
         auto locked = m_file->lock(FileLock::Mode::Exclusive);
         if (locked)
@@ -924,20 +959,32 @@ platform::Result<void> Table::writeFields(int record, const std::vector<std::pai
     if (!lock)
         return lock.error();
     const UnlockOnExit unlock(**lock);
-    bool stampCurrent = false;
-    if (auto count = checkHeaderOnDisk(**lock, *this, &stampCurrent); !count)
-        return count.error();
+    // The header is read again only when the file's size moved since it was last found to match
+    // this snapshot: whatever restructures, packs or appends to a table changes its size.
+    const qint64 size = (*lock)->sizeAtLock();
+    if (size < 0 || size != m_checkedSize) {
+        bool stampCurrent = false;
+        if (auto count = checkHeaderOnDisk(**lock, *this, &stampCurrent); !count)
+            return count.error();
+        m_checkedSize = size;
+        m_stampedToday = stampCurrent ? todayStamp() : QByteArray();
+    }
+    const bool stampCurrent = !m_stampedToday.isEmpty() && m_stampedToday == todayStamp();
+    // The record's bytes up to the last changed field: its deleted flag and what is compared.
+    int checked = 1;
+    for (const auto &[field, value] : changes)
+        checked = qMax(checked, m_offsets[size_t(field)] + m_fields[size_t(field)].length);
     const qint64 recordOffset = m_headerLength + qint64(record) * m_recordLength;
-    const auto onDisk = (*lock)->readAt(recordOffset, m_recordLength);
-    if (!onDisk)
-        return onDisk.error();
-    if (onDisk->size() != m_recordLength || onDisk->at(0) == '*')
+    QVarLengthArray<char, 1024> onDisk(checked);
+    const auto read = (*lock)->readInto(recordOffset, onDisk.data(), checked);
+    if (!read)
+        return read.error();
+    if (*read != checked || onDisk[0] == '*')
         return makeError(Error::Code::Failed,
             QStringLiteral("record %1 of %2 was deleted by another program").arg(record + 1).arg(m_path));
     for (const auto &[field, value] : changes) {
         const int at = m_offsets[size_t(field)];
-        if (std::memcmp(
-                onDisk->constData() + at, recordBytes(record) + at, size_t(m_fields[size_t(field)].length))
+        if (std::memcmp(onDisk.data() + at, recordBytes(record) + at, size_t(m_fields[size_t(field)].length))
             != 0)
             return makeError(Error::Code::Failed,
                 QStringLiteral("record %1 of %2: field %3 was changed by another "
@@ -978,6 +1025,7 @@ platform::Result<void> Table::writeFields(int record, const std::vector<std::pai
     if (!stampCurrent) {
         if (auto stamped = (*lock)->writeAt(1, todayStamp()); !stamped)
             return stamped.error();
+        m_stampedToday = todayStamp();
     }
     return {};
 }

@@ -110,6 +110,8 @@ private:
     std::vector<FieldInfo> m_fields;
     std::vector<int> m_offsets;
     std::unique_ptr<FileLock> m_file; // kept open between writes, locked only during one
+    qint64 m_checkedSize = -1; // the file's size when its header last matched this snapshot
+    QByteArray m_stampedToday; // the date stamp the header was last seen or made to carry
 };
 
 // How TableBuilder::save treats the files already at the path.

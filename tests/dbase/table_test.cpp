@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <random>
 
@@ -41,6 +43,33 @@ TEST(NumericField, StoresRightAlignedOrRefuses)
         EXPECT_EQ(bool(bytes), c.stored != nullptr);
         if (bytes && c.stored) {
             EXPECT_EQ(*bytes, QByteArray(c.stored));
+        }
+    }
+}
+
+// The digits stored for a number are those Qt's 'f' formatting gives, an exact half rounded away
+// from zero (0.125 to two places is 0.13), where printf would round it to even.
+TEST(NumericField, RoundsHalvesAwayFromZeroAndEverythingElseToNearest)
+{
+    std::vector<double> values = { 0.125, 2.5, 0.375, 1.005, 12.125, 3.5, 0.5, 1e15 + 0.5, 4503599627370495.5,
+        9.995, 0.045, 1e-7, 5e-324, 1e22, 123456789.125 };
+    for (int k = -400; k <= 400; ++k)
+        values.push_back(k / 16.0); // every multiple of 1/16: ties at 0 to 3 places
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> spread(-100000.0, 100000.0);
+    for (int i = 0; i < 2000; ++i)
+        values.push_back(spread(random));
+    for (const double value : values) {
+        for (const double signedValue : { value, -value }) {
+            for (int decimals = 0; decimals <= 6; ++decimals) {
+                QByteArray expected = QByteArray::number(signedValue, 'f', decimals);
+                if (expected.startsWith('-')
+                    && expected.count('0') + expected.count('.') == expected.size() - 1)
+                    expected.remove(0, 1);
+                const auto stored = dbase::formatNumeric(signedValue, 40, decimals);
+                ASSERT_TRUE(stored);
+                ASSERT_EQ(stored->trimmed(), expected) << signedValue << " to " << decimals << " places";
+            }
         }
     }
 }
@@ -481,6 +510,101 @@ TEST_F(TableFiles, RefusesToOverwriteAFieldAnotherProgramChanged)
     const auto reread = dbase::Table::open(path("P.DBF"));
     EXPECT_EQ((*reread)->value(0, 4), Value("ZZ"));
     EXPECT_EQ((*reread)->value(0, 1), Value("Other field"));
+}
+
+// What another program may do to a table between two writes of this one: the second write lands
+// where the rows now are, or is refused when it could land on the wrong bytes. The first write
+// comes before, so the second runs on a handle that has already checked the file once.
+TEST_F(TableFiles, ASecondWriteSeesWhatAnotherProgramDidToTheFileMeanwhile)
+{
+    const QByteArray original = fixtures::priceListBytes();
+    const int headerLength = quint8(original[8]) | quint8(original[9]) << 8;
+    const int recordLength = quint8(original[10]) | quint8(original[11]) << 8;
+    auto setCount = [](QByteArray &bytes, int count) {
+        for (int i = 0; i < 4; ++i)
+            bytes[4 + i] = char((count >> (8 * i)) & 0xFF);
+    };
+    struct Case
+    {
+        const char *what;
+        std::function<void(const QString &)> act;
+        bool written;
+    };
+    const auto rewrite = [](const QString &file, const std::function<void(QByteArray &)> &change) {
+        QByteArray bytes = fixtures::readFile(file);
+        change(bytes);
+        fixtures::writeFile(file, bytes); // in place, the same file
+    };
+    const auto replace = [](const QString &file, const std::function<void(QByteArray &)> &change) {
+        QByteArray bytes = fixtures::readFile(file);
+        change(bytes);
+        const QString fresh = file + QStringLiteral(".new");
+        fixtures::writeFile(fresh, bytes);
+        ASSERT_EQ(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(file).constData()), 0);
+    };
+    const auto none = [](QByteArray &) {};
+    const Case cases[] = {
+        { "appended a record",
+            [&](const QString &file) {
+                rewrite(file, [&](QByteArray &bytes) {
+                    bytes.insert(bytes.size() - 1, bytes.mid(headerLength, recordLength));
+                    setCount(bytes, 7);
+                });
+            },
+            true },
+        { "packed the last record away",
+            [&](const QString &file) {
+                rewrite(file, [&](QByteArray &bytes) {
+                    bytes.remove(headerLength + 5 * recordLength, recordLength);
+                    setCount(bytes, 5);
+                });
+            },
+            false },
+        { "restructured the table in place, one byte wider",
+            [&](const QString &file) {
+                rewrite(file, [&](QByteArray &bytes) {
+                    QByteArray wider = bytes.left(headerLength);
+                    wider[10] = char(recordLength + 1);
+                    for (int r = 0; r < 6; ++r)
+                        wider += bytes.mid(headerLength + r * recordLength, recordLength) + ' ';
+                    bytes = wider + '\x1A';
+                });
+            },
+            false },
+        { "deleted the record",
+            [&](const QString &file) {
+                rewrite(file, [&](QByteArray &bytes) { bytes[headerLength + recordLength] = '*'; });
+            },
+            false },
+        { "replaced the file by a rename, rows unchanged", [&](const QString &file) { replace(file, none); },
+            true },
+        { "replaced the file by a rename, the first letter of DESC changed",
+            [&](const QString &file) {
+                replace(file, [&](QByteArray &bytes) { bytes[headerLength + recordLength + 2] = 'Q'; });
+            },
+            false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path("P.DBF");
+        fixtures::writeFile(file, original);
+        auto table = dbase::Table::open(file);
+        ASSERT_TRUE(table);
+        ASSERT_TRUE((*table)->writeFields(1, { { 7, Value(1.0) } }));
+        c.act(file);
+        const QByteArray before = fixtures::readFile(file);
+        const auto written = (*table)->writeFields(1, { { 1, Value("Second") }, { 7, Value(2.0) } });
+        EXPECT_EQ(bool(written), c.written);
+        if (c.written) {
+            const auto reread = dbase::Table::open(file);
+            ASSERT_TRUE(reread);
+            EXPECT_EQ((*reread)->value(1, 1), Value("Second"));
+            EXPECT_EQ((*reread)->value(1, 7), Value(2.0));
+        } else {
+            EXPECT_EQ(written.error().code, Error::Code::Failed);
+            EXPECT_EQ(fixtures::readFile(file), before);
+        }
+    }
 }
 
 TEST_F(TableFiles, NewAndAppendedRecordsAreEncodedAlikeAndMemoNumbersFitTheirField)
