@@ -328,6 +328,28 @@ TEST_F(TableFiles, OnlyTheHeaderAndTheCountedRecordsAreRead)
     }
 }
 
+TEST_F(TableFiles, ALargeTableReadInPiecesComesBackWhole)
+{
+    // Big enough to be read in several spans side by side; every record differs from its
+    // neighbours, so a span read to the wrong place or left out shows.
+    const std::vector<fixtures::Field> fields = { { "NOM", 'C', 250 } };
+    std::vector<std::vector<QByteArray>> rows;
+    const int count = 70000;
+    for (int r = 0; r < count; ++r)
+        rows.push_back({ QByteArray::number(r).repeated(20).left(250) });
+    const QByteArray bytes = fixtures::tableBytes(fields, rows);
+    ASSERT_GT(bytes.size(), 16 * 1024 * 1024);
+    fixtures::writeFile(path("GRAND.DBF"), bytes);
+    const auto table = dbase::Table::open(path("GRAND.DBF"));
+    ASSERT_TRUE(table) << table.error().message.toStdString();
+    const dbase::Table &t = **table;
+    ASSERT_EQ(t.recordCount(), count);
+    const qsizetype recordsLength = qsizetype(count) * t.recordLength();
+    EXPECT_EQ(QByteArrayView(t.recordBytes(0), recordsLength),
+        QByteArrayView(bytes.constData() + t.headerLength(), recordsLength));
+    EXPECT_EQ(t.value(count - 1, 0), Value(QByteArray::number(count - 1).repeated(20).left(250).constData()));
+}
+
 TEST_F(TableFiles, AFifoOrFolderNamedAsTableOrMemoIsRefusedWithoutWaiting)
 {
     // Nobody writes into the FIFOs: an open that waited for a writer would never return.
