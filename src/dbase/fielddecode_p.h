@@ -132,8 +132,28 @@ inline int paddedTextEnd(const char *bytes, int length)
     return end;
 }
 
-// decodeField() itself, inline for the loops that read every field of every record.
-inline Value decodeStoredField(const FieldInfo &field, const char *bytes)
+// Where a field lies in a record and how it is read, packed for the loops that read every field
+// of every record.
+struct StoredField
+{
+    int offset = 0; // of its bytes from the record's start (the deleted flag)
+    quint16 length = 0;
+    char type = 'C';
+    quint8 decimals = 0;
+
+    StoredField() = default;
+    StoredField(const FieldInfo &field, int offsetInRecord)
+        : offset(offsetInRecord)
+        , length(quint16(field.length))
+        , type(field.type)
+        , decimals(quint8(field.decimals))
+    {
+    }
+};
+
+// decodeField() itself, inline for the loops that read every field of every record: the value of
+// the field's bytes, `bytes` pointing at the field's first (types C, N, F, L and D; Null for M).
+Q_ALWAYS_INLINE Value decodeStoredField(const StoredField &field, const char *bytes)
 {
     const int length = field.length;
     switch (field.type) {

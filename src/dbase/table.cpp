@@ -445,7 +445,7 @@ platform::Result<QByteArray> encodeField(const FieldInfo &field, const Value &va
 
 Value decodeField(const FieldInfo &field, const char *bytes)
 {
-    return decodeStoredField(field, bytes);
+    return decodeStoredField(StoredField(field, 0), bytes);
 }
 
 platform::Result<void> checkFieldDefinition(const FieldInfo &field)
