@@ -6,6 +6,7 @@
 #include <QtAlgorithms>
 #include <QtEndian>
 
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -100,6 +101,92 @@ inline NumberText readNumber(const char *bytes, int length, double *result)
     return NumberText::Number;
 }
 
+// The bytes of a field of 1 to 8 bytes as one word with the field's last byte on top (the most
+// significant) and blanks below its first: the field right-aligned in 8 bytes, read without
+// touching a byte outside it.
+Q_ALWAYS_INLINE quint64 rightAlignedWord(const char *bytes, int length)
+{
+    constexpr quint64 blanks = 0x2020202020202020ull;
+    if (length >= 4) {
+        const quint64 low = qFromLittleEndian<quint32>(bytes);
+        const quint64 high = qFromLittleEndian<quint32>(bytes + length - 4);
+        const int below = 8 * (8 - length);
+        const quint64 blanksBelow = below == 0 ? 0 : blanks >> (64 - below);
+        return high << 32 | low << below | blanksBelow;
+    }
+    quint64 word = blanks >> 24; // bytes 0-4
+    word |= quint64(uchar(length >= 3 ? bytes[0] : ' ')) << 40;
+    word |= quint64(uchar(length >= 2 ? bytes[length - 2] : ' ')) << 48;
+    return word | quint64(uchar(bytes[length - 1])) << 56;
+}
+
+// The number as readNumber() reads it, for the text nearly every field holds: right-aligned in at
+// most 8 bytes, blanks, an optional minus, at least one digit, then a point and exactly `decimals`
+// digits (no point for none). Read from one word without a branch on the bytes; any other text
+// (and more than 6 decimals) gives false, and readNumber() then reads it the long way.
+Q_ALWAYS_INLINE bool readAlignedNumber(
+    const char *bytes, int length, int decimals, NumberText *kind, double *result)
+{
+    if (length < 1 || length > 8 || decimals < 0 || decimals > 6)
+        return false;
+    // The word's bytes by the number of decimals: the decimals (top), the point below them, the
+    // whole part below the point.
+    struct Shape
+    {
+        quint64 fraction;
+        quint64 point;
+        quint64 whole;
+        int wholeShift; // moves the whole digits up over the point
+        double scale;
+    };
+    static constexpr Shape shapes[7] = {
+        { 0, 0, ~0ull, 0, 1e0 },
+        { 0xFF00000000000000ull, 0x00FF000000000000ull, 0x0000FFFFFFFFFFFFull, 8, 1e1 },
+        { 0xFFFF000000000000ull, 0x0000FF0000000000ull, 0x000000FFFFFFFFFFull, 8, 1e2 },
+        { 0xFFFFFF0000000000ull, 0x000000FF00000000ull, 0x00000000FFFFFFFFull, 8, 1e3 },
+        { 0xFFFFFFFF00000000ull, 0x00000000FF000000ull, 0x0000000000FFFFFFull, 8, 1e4 },
+        { 0xFFFFFFFFFF000000ull, 0x0000000000FF0000ull, 0x000000000000FFFFull, 8, 1e5 },
+        { 0xFFFFFFFFFFFF0000ull, 0x000000000000FF00ull, 0x00000000000000FFull, 8, 1e6 },
+    };
+    constexpr quint64 blanks = 0x2020202020202020ull;
+    constexpr quint64 highBits = 0x8080808080808080ull;
+    const Shape &shape = shapes[decimals];
+    const quint64 word = rightAlignedWord(bytes, length);
+    if (word == blanks) {
+        *kind = NumberText::Blank;
+        return true;
+    }
+    // A digit's byte xor '0' is its value, below 10; the high bit of each byte of `other` marks a
+    // byte that is not a digit.
+    const quint64 values = word ^ 0x3030303030303030ull;
+    const quint64 other = (((values & ~highBits) + 0x7676767676767676ull) | values) & highBits;
+    if (((other & shape.fraction) | ((word ^ 0x2E2E2E2E2E2E2E2Eull) & shape.point)) != 0)
+        return false;
+    // Below the whole digits (up to the highest byte of the whole part that is not a digit) only
+    // blanks, or blanks and a minus on top.
+    const int restBits = std::bit_width(other & shape.whole);
+    if (restBits == int(std::bit_width(shape.whole)))
+        return false; // no whole digit
+    const quint64 rest = (quint64(1) << restBits) - 1;
+    const quint64 restDiff = (word ^ blanks) & rest;
+    const bool negative = restDiff != 0;
+    if (negative && restDiff != quint64(' ' ^ '-') << (restBits - 8))
+        return false;
+    // The digits' values side by side without the point, the last on top, zeros below: eight
+    // digits combined pairwise, then in fours, into one whole number.
+    quint64 number = (values & shape.fraction) | (values & shape.whole & ~rest) << shape.wholeShift;
+    number = number * 10 + (number >> 8);
+    number = (((number & 0x000000FF000000FFull) * (100 + (1000000ull << 32)))
+                 + (((number >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))))
+        >> 32;
+    // As readNumber() computes it: the digits as a whole number, exactly a double, over an exact
+    // power of ten.
+    const double value = double(number) / shape.scale;
+    *result = negative ? -value : value;
+    *kind = NumberText::Number;
+    return true;
+}
+
 // The length of a text field's bytes without the blanks and NULs that pad it. Wide fields are
 // mostly padding, so it is skipped a word at a time: a byte is padding when its bits other than
 // 0x20 are all clear.
@@ -166,7 +253,10 @@ Q_ALWAYS_INLINE Value decodeStoredField(const StoredField &field, const char *by
     case 'N':
     case 'F': {
         double number = 0;
-        if (readNumber(bytes, length, &number) == NumberText::Number)
+        NumberText kind = NumberText::Invalid;
+        if (!readAlignedNumber(bytes, length, field.decimals, &kind, &number))
+            kind = readNumber(bytes, length, &number);
+        if (kind == NumberText::Number)
             return Value(number);
         return {};
     }

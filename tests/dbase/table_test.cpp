@@ -1,4 +1,5 @@
 #include "dbase/codepage.h"
+#include "dbase/fielddecode_p.h"
 #include "dbase/table.h"
 #include "fixtures.h"
 #include "printers.h"
@@ -9,9 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <random>
+#include <string>
+#include <string_view>
 
 #include <sys/stat.h>
 
@@ -115,6 +120,110 @@ TEST(FieldValues, NumbersReadAsAFullParseReadsThem)
         const Value value = dbase::decodeField(field, stored.constData());
         ASSERT_EQ(value, Value(std::strtod(text.constData(), nullptr))) << text.constData();
     }
+}
+
+TEST(FieldValues, TheShortWayToReadANumberGivesWhatTheLongWayGives)
+{
+    // The usual stored number is read from one word; whatever that way accepts must read exactly
+    // (to the bit, so -0 stays -0) as the full reading reads it.
+    auto agree = [](const QByteArray &text, int decimals) {
+        double quick = 0;
+        dbase::NumberText quickKind = dbase::NumberText::Invalid;
+        if (!dbase::readAlignedNumber(text.constData(), int(text.size()), decimals, &quickKind, &quick))
+            return true; // left to the long way
+        double full = 0;
+        const dbase::NumberText fullKind = dbase::readNumber(text.constData(), int(text.size()), &full);
+        return quickKind == fullKind
+            && (fullKind != dbase::NumberText::Number
+                || std::bit_cast<quint64>(quick) == std::bit_cast<quint64>(full));
+    };
+    // Every text of up to four bytes from the bytes that matter, for each number of decimals.
+    const char alphabet[] = { ' ', '-', '+', '.', '0', '1', '9', 'e', '\0', '*', 'x' };
+    QByteArray text;
+    std::function<void(int)> every = [&](int length) {
+        if (text.size() == length) {
+            for (int decimals = 0; decimals <= 4; ++decimals)
+                ASSERT_TRUE(agree(text, decimals)) << text.toHex().constData() << " ." << decimals;
+            return;
+        }
+        for (char c : alphabet) {
+            text.append(c);
+            every(length);
+            text.chop(1);
+            if (testing::Test::HasFatalFailure())
+                return;
+        }
+    };
+    for (int length = 1; length <= 4; ++length)
+        every(length);
+
+    // Longer fields: right-aligned numbers of every shape, some with a byte or two changed.
+    std::mt19937 random(1204);
+    for (int i = 0; i < 200000; ++i) {
+        const int length = 1 + int(random() % 8);
+        const int decimals = int(random() % 7);
+        QByteArray number = random() % 4 == 0 ? "-" : "";
+        const int whole = int(random() % 5);
+        for (int d = 0; d < whole; ++d)
+            number += char('0' + random() % 10);
+        if (decimals > 0 && random() % 8 != 0) {
+            number += '.';
+            const int fraction = random() % 8 == 0 ? int(random() % 8) : decimals;
+            for (int d = 0; d < fraction; ++d)
+                number += char('0' + random() % 10);
+        }
+        QByteArray stored = number.rightJustified(length, ' ', true);
+        for (int changes = int(random() % 3); changes > 0; --changes)
+            stored[int(random() % unsigned(length))] = alphabet[random() % sizeof alphabet];
+        ASSERT_TRUE(agree(stored, decimals)) << stored.toHex().constData() << " ." << decimals;
+    }
+
+    // The texts worth naming, through the field as a walk reads it; the usual ones take the short
+    // way.
+    using namespace std::string_view_literals; // the texts with a NUL keep their length
+    struct Case
+    {
+        std::string_view stored;
+        int decimals;
+        Value expected;
+        bool shortWay;
+    };
+    const Case cases[] = {
+        { " 12.34"sv, 2, Value(12.34), true },
+        { "  0.05"sv, 2, Value(0.05), true },
+        { " -0.50"sv, 2, Value(-0.5), true },
+        { "  -.50"sv, 2, Value(-0.5), false }, // no whole digit
+        { "    12"sv, 0, Value(12.0), true },
+        { "1"sv, 0, Value(1.0), true },
+        { "      "sv, 2, Value(), true }, // blank
+        { "******"sv, 2, Value(), false }, // stars: no value
+        { "  +1.5"sv, 1, Value(1.5), false },
+        { "    1."sv, 0, Value(1.0), false },
+        { "    .5"sv, 1, Value(0.5), false },
+        { "  - 1 "sv, 0, Value(), false }, // a blank inside
+        { "    1-"sv, 0, Value(), false },
+        { " 1 .50"sv, 2, Value(), false },
+        { "  ..  "sv, 2, Value(), false }, // no digits
+        { "\0 12.5"sv, 1, Value(12.5), false }, // NULs pad like blanks
+        { " 12.5\0"sv, 1, Value(12.5), false },
+        { " 12.50"sv, 1, Value(12.5), false }, // more decimals than the field says
+        { " 1.5e2"sv, 1, Value(150.0), false }, // an exponent, as F fields have
+        { "12345.67"sv, 2, Value(12345.67), true },
+        { "-9999999"sv, 0, Value(-9999999.0), true },
+        { "99999999"sv, 0, Value(99999999.0), true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.stored));
+        const int length = int(c.stored.size());
+        const FieldInfo field { QStringLiteral("N"), 'N', length, c.decimals };
+        EXPECT_EQ(dbase::decodeField(field, c.stored.data()), c.expected);
+        double number = 0;
+        dbase::NumberText kind = dbase::NumberText::Invalid;
+        EXPECT_EQ(dbase::readAlignedNumber(c.stored.data(), length, c.decimals, &kind, &number), c.shortWay);
+    }
+    // Sixteen digits and more are read the long way, as a full parse reads them.
+    const FieldInfo wide { QStringLiteral("N"), 'N', 20, 0 };
+    EXPECT_EQ(dbase::decodeField(wide, "12345678901234567890"), Value(12345678901234567890.0));
 }
 
 TEST(FieldValues, WritesBlanksForNullAndRefusesWhatDoesNotFit)
