@@ -1,10 +1,12 @@
 #include "dbase/query.h"
 
 #include "dbase/codepage.h"
+#include "dbase/fielddecode_p.h"
 #include "platform/filenames.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -235,8 +237,7 @@ platform::Result<void> sortRecords(
                     }
                     text = joined.data();
                 }
-                while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\0'))
-                    --length;
+                length = size_t(paddedTextEnd(text, int(length)));
                 // Weights first, then the case-folded text: accents order only texts that are
                 // otherwise equal. The 0 byte keeps a shorter text before its extensions.
                 unsigned char *sortKey = column.pool.data() + used;
@@ -277,34 +278,36 @@ platform::Result<void> sortRecords(
         const double y = column.numbers[b];
         return x < y ? -1 : (x > y ? 1 : 0);
     };
-    // The rows to sort side by side with the first sixteen bytes of their first text key,
-    // big-endian and zero-padded, which order as the keys do: most comparisons need nothing else,
-    // and nothing is looked up elsewhere until two prefixes are equal.
+    // The rows to sort side by side with the first 32 bytes of their first text key, big-endian
+    // and zero-padded, which order as the keys do: that holds the whole key of most texts up to
+    // 30 characters, so most comparisons need nothing else, and nothing is looked up elsewhere
+    // until two prefixes are equal.
+    constexpr int prefixWords = 4;
     struct Entry
     {
-        quint64 high;
-        quint64 low;
+        quint64 prefix[prefixWords];
         quint32 row;
     };
     std::vector<Entry> entries(rows);
     const bool prefixed = !columns.empty() && columns.front().text;
     for (size_t i = 0; i < rows; ++i) {
-        quint64 prefix[2] = { 0, 0 };
+        unsigned char head[8 * prefixWords] = {};
         if (prefixed) {
             const KeyColumn &first = columns.front();
-            const unsigned char *sortKey = first.pool.data() + first.offsets[i];
-            const quint32 length = first.lengths[i];
-            for (quint32 c = 0; c < 16; ++c)
-                prefix[c / 8] = prefix[c / 8] << 8 | (c < length ? sortKey[c] : 0);
+            std::memcpy(
+                head, first.pool.data() + first.offsets[i], qMin(size_t(first.lengths[i]), sizeof head));
         }
-        entries[i] = { prefix[0], prefix[1], quint32(i) };
+        Entry &entry = entries[i];
+        for (int w = 0; w < prefixWords; ++w)
+            entry.prefix[w] = qFromBigEndian<quint64>(head + 8 * w);
+        entry.row = quint32(i);
     }
     const bool firstDescending = prefixed && columns.front().descending;
     std::sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
-        if (a.high != b.high)
-            return firstDescending ? a.high > b.high : a.high < b.high;
-        if (a.low != b.low)
-            return firstDescending ? a.low > b.low : a.low < b.low;
+        for (int w = 0; w < prefixWords; ++w) {
+            if (a.prefix[w] != b.prefix[w])
+                return firstDescending ? a.prefix[w] > b.prefix[w] : a.prefix[w] < b.prefix[w];
+        }
         for (const KeyColumn &column : columns) {
             const int order = compareIn(column, a.row, b.row);
             if (order != 0)
