@@ -238,6 +238,42 @@ struct StoredField
     }
 };
 
+// Builds values for the loops that read every field of every record.
+class StoredFieldReader
+{
+public:
+    static constexpr int textCapacity = Value::StoredText::capacity;
+
+    // The text of a field's first `end` bytes (1 to textCapacity, at most the field's `length`),
+    // code-page bytes kept as they are. The copy takes the field's bytes up to that capacity,
+    // padding included, so its size goes by the field's width, not the text's.
+    Q_ALWAYS_INLINE static Value shortText(const char *bytes, int end, int length)
+    {
+        constexpr int capacity = textCapacity;
+        Value value(std::in_place_type<Value::StoredText>);
+        Value::StoredText &text = *std::get_if<Value::StoredText>(&value.m_data);
+        const int copied = qMin(length, capacity);
+        char *to = text.bytes;
+        // Two copies of a fixed size, overlapping when the field is shorter than both together.
+        if (copied >= 16) {
+            std::memcpy(to, bytes, 16);
+            std::memcpy(to + copied - 16, bytes + copied - 16, 16);
+        } else if (copied >= 8) {
+            std::memcpy(to, bytes, 8);
+            std::memcpy(to + copied - 8, bytes + copied - 8, 8);
+        } else if (copied >= 4) {
+            std::memcpy(to, bytes, 4);
+            std::memcpy(to + copied - 4, bytes + copied - 4, 4);
+        } else {
+            to[0] = bytes[0];
+            to[copied / 2] = bytes[copied / 2];
+            to[copied - 1] = bytes[copied - 1];
+        }
+        text.length = quint8(end);
+        return value;
+    }
+};
+
 // decodeField() itself, inline for the loops that read every field of every record: the value of
 // the field's bytes, `bytes` pointing at the field's first (types C, N, F, L and D; Null for M).
 Q_ALWAYS_INLINE Value decodeStoredField(const StoredField &field, const char *bytes)
@@ -248,7 +284,9 @@ Q_ALWAYS_INLINE Value decodeStoredField(const StoredField &field, const char *by
         const int end = paddedTextEnd(bytes, length);
         if (end == 0)
             return {};
-        return Value::fromStoredText(bytes, end);
+        if (end > StoredFieldReader::textCapacity)
+            return Value::fromStoredText(bytes, end);
+        return StoredFieldReader::shortText(bytes, end, length);
     }
     case 'N':
     case 'F': {

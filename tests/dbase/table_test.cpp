@@ -78,6 +78,28 @@ TEST(FieldValues, BlankReadsAsNullAndEachTypeDecodes)
     }
 }
 
+TEST(FieldValues, TextOfEveryWidthAndLengthReadsAsStored)
+{
+    // Every text length in every field width up to past the inline capacity, with padding of
+    // blanks and NULs after it and blanks inside it kept.
+    std::mt19937 random(77);
+    for (int width = 1; width <= 45; ++width) {
+        for (int end = 1; end <= width; ++end) {
+            QByteArray stored(width, ' ');
+            for (int i = 0; i < end; ++i)
+                stored[i] = random() % 5 == 0 ? ' ' : char('A' + random() % 26);
+            stored[end - 1] = char(0xC0 + random() % 32); // an accented letter last
+            for (int i = end; i < width; ++i)
+                stored[i] = random() % 3 == 0 ? '\0' : ' ';
+            SCOPED_TRACE(testing::Message() << width << " " << end);
+            const FieldInfo field { QStringLiteral("C"), 'C', width, 0 };
+            const Value value = dbase::decodeField(field, stored.constData());
+            EXPECT_EQ(value.toString(), dbase::decodeText(stored.constData(), end));
+            EXPECT_EQ(value, Value::fromStoredText(stored.constData(), end));
+        }
+    }
+}
+
 TEST(FieldValues, DatesReadAsQDateReadsThem)
 {
     // Every day of four centuries around the store's dates, and the month ends and leap days of
