@@ -316,20 +316,16 @@ Q_ALWAYS_INLINE Value decodeStoredField(const StoredField &field, const char *by
     case 'D': {
         if (length < 8)
             return {};
-        int parts[3] = { 0, 0, 0 };
-        const int widths[3] = { 4, 2, 2 };
-        int at = 0;
-        for (int p = 0; p < 3; ++p) {
-            for (int i = 0; i < widths[p]; ++i, ++at) {
-                const char c = bytes[at];
-                if (c < '0' || c > '9')
-                    return {};
-                parts[p] = parts[p] * 10 + (c - '0');
-            }
-        }
-        const int year = parts[0];
-        const int month = parts[1];
-        const int day = parts[2];
+        // yyyymmdd, eight digits checked at once (see readAlignedNumber()), then paired: byte 2k
+        // of `pairs` is digit 2k times ten plus digit 2k + 1.
+        const quint64 values = qFromLittleEndian<quint64>(bytes) ^ 0x3030303030303030ull;
+        constexpr quint64 highBits = 0x8080808080808080ull;
+        if (((((values & ~highBits) + 0x7676767676767676ull) | values) & highBits) != 0)
+            return {};
+        const quint64 pairs = values * 10 + (values >> 8);
+        const int year = int(pairs & 0xFF) * 100 + int((pairs >> 16) & 0xFF);
+        const int month = int((pairs >> 32) & 0xFF);
+        const int day = int((pairs >> 48) & 0xFF);
         if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
             return {};
         // The Julian day of a date of the Gregorian calendar, as QDate counts it, without QDate's

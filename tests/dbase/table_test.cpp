@@ -63,13 +63,27 @@ TEST(FieldValues, BlankReadsAsNullAndEachTypeDecodes)
         { 'C', 5, 0, "     ", Value() }, // blank text is Null
         { 'C', 5, 0, " ab  ", Value(" ab") }, // leading blanks kept, trailing dropped
         { 'N', 6, 2, "      ", Value() }, // blank number is Null
-        { 'N', 6, 2, " 12.50", Value(12.5) }, { 'N', 5, 0, "  -7 ", Value(-7.0) },
+        { 'N', 6, 2, " 12.50", Value(12.5) },
+        { 'N', 5, 0, "  -7 ", Value(-7.0) },
         { 'N', 5, 0, "*****", Value() }, // stars: another tool's "no value"
-        { 'F', 8, 0, "1.5E+02 ", Value(150.0) }, { 'L', 1, 0, "T", Value(true) },
-        { 'L', 1, 0, "n", Value(false) }, { 'L', 1, 0, "?", Value() }, // unknown logical is Null
-        { 'L', 1, 0, " ", Value() }, { 'D', 8, 0, "20240229", Value(QDate(2024, 2, 29)) },
+        { 'F', 8, 0, "1.5E+02 ", Value(150.0) },
+        { 'L', 1, 0, "T", Value(true) },
+        { 'L', 1, 0, "n", Value(false) },
+        { 'L', 1, 0, "?", Value() }, // unknown logical is Null
+        { 'L', 1, 0, " ", Value() },
+        { 'D', 8, 0, "20240229", Value(QDate(2024, 2, 29)) },
         { 'D', 8, 0, "        ", Value() },
         { 'D', 8, 0, "00000000", Value() }, // zeros: another tool's empty date
+        // A date with any byte that is not a digit, the bytes either side of the digits included.
+        { 'D', 8, 0, "2024/1/1", Value() },
+        { 'D', 8, 0, "2024010:", Value() },
+        { 'D', 8, 0, "/0240101", Value() },
+        { 'D', 8, 0,
+            "\xB2"
+            "0240101",
+            Value() },
+        { 'D', 8, 0, " 2024010", Value() },
+        { 'D', 8, 0, "20240101", Value(QDate(2024, 1, 1)) },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.bytes);
