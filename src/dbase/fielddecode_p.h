@@ -6,6 +6,7 @@
 #include <QtAlgorithms>
 #include <QtEndian>
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -298,21 +299,22 @@ Q_ALWAYS_INLINE Value decodeStoredField(const StoredField &field, const char *by
             return Value(number);
         return {};
     }
-    case 'L':
-        switch (bytes[0]) {
-        case 'T':
-        case 't':
-        case 'Y':
-        case 'y':
-            return Value(true);
-        case 'F':
-        case 'f':
-        case 'N':
-        case 'n':
-            return Value(false);
-        default:
+    case 'L': {
+        // T, t, Y, y true; F, f, N, n false; anything else no value. Looked up, so a column of
+        // true and false in no order costs no guess.
+        static constexpr auto logicals = [] {
+            std::array<quint8, 256> kinds {}; // 0 no value, 1 false, 2 true
+            for (const char c : { 'T', 't', 'Y', 'y' })
+                kinds[uchar(c)] = 2;
+            for (const char c : { 'F', 'f', 'N', 'n' })
+                kinds[uchar(c)] = 1;
+            return kinds;
+        }();
+        const quint8 kind = logicals[uchar(bytes[0])];
+        if (kind == 0)
             return {};
-        }
+        return Value(kind == 2);
+    }
     case 'D': {
         if (length < 8)
             return {};

@@ -74,6 +74,9 @@ TEST(FieldValues, BlankReadsAsNullAndEachTypeDecodes)
         { 'D', 8, 0, "20240229", Value(QDate(2024, 2, 29)) },
         { 'D', 8, 0, "        ", Value() },
         { 'D', 8, 0, "00000000", Value() }, // zeros: another tool's empty date
+        { 'L', 1, 0, "y", Value(true) },
+        { 'L', 1, 0, "F", Value(false) },
+        { 'L', 1, 0, "\xD4", Value() }, // a byte past ASCII is no logical
         // A date with any byte that is not a digit, the bytes either side of the digits included.
         { 'D', 8, 0, "2024/1/1", Value() },
         { 'D', 8, 0, "2024010:", Value() },
