@@ -222,6 +222,11 @@ platform::Result<void> sortRecords(
             std::vector<char> joined(width);
             size_t used = 0;
             for (size_t i = 0; i < rows; ++i) {
+                // The records are read in the order they come, possibly all over the snapshot:
+                // ask for one a few rows on while this one is read.
+                constexpr size_t readAhead = 8;
+                if (i + readAhead < rows)
+                    __builtin_prefetch(table.rawField((*records)[i + readAhead], fields.front()).data());
                 // A key of several columns compares their stored, blank-padded texts end to end.
                 const char *text;
                 size_t length = 0;
@@ -282,33 +287,42 @@ platform::Result<void> sortRecords(
     // and zero-padded, which order as the keys do: that holds the whole key of most texts up to
     // 30 characters, so most comparisons need nothing else, and nothing is looked up elsewhere
     // until two prefixes are equal.
+    // A descending first key keeps its prefix with every bit inverted, so prefixes always compare
+    // ascending. Two equal prefixes of keys no longer than the prefix and of one length are equal
+    // keys: the first key is then not looked up at all.
     constexpr int prefixWords = 4;
     struct Entry
     {
         quint64 prefix[prefixWords];
         quint32 row;
+        quint32 firstLength; // of the first text key; 0 when the first key is not a text
     };
     std::vector<Entry> entries(rows);
     const bool prefixed = !columns.empty() && columns.front().text;
+    const quint64 inverted = prefixed && columns.front().descending ? ~quint64(0) : 0;
     for (size_t i = 0; i < rows; ++i) {
         unsigned char head[8 * prefixWords] = {};
+        Entry &entry = entries[i];
+        entry.firstLength = 0;
         if (prefixed) {
             const KeyColumn &first = columns.front();
+            entry.firstLength = first.lengths[i];
             std::memcpy(
-                head, first.pool.data() + first.offsets[i], qMin(size_t(first.lengths[i]), sizeof head));
+                head, first.pool.data() + first.offsets[i], qMin(size_t(entry.firstLength), sizeof head));
         }
-        Entry &entry = entries[i];
         for (int w = 0; w < prefixWords; ++w)
-            entry.prefix[w] = qFromBigEndian<quint64>(head + 8 * w);
+            entry.prefix[w] = qFromBigEndian<quint64>(head + 8 * w) ^ inverted;
         entry.row = quint32(i);
     }
-    const bool firstDescending = prefixed && columns.front().descending;
     std::sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
         for (int w = 0; w < prefixWords; ++w) {
             if (a.prefix[w] != b.prefix[w])
-                return firstDescending ? a.prefix[w] > b.prefix[w] : a.prefix[w] < b.prefix[w];
+                return a.prefix[w] < b.prefix[w];
         }
-        for (const KeyColumn &column : columns) {
+        const bool firstEqual
+            = prefixed && a.firstLength == b.firstLength && a.firstLength <= sizeof Entry::prefix;
+        for (size_t c = firstEqual ? 1 : 0; c < columns.size(); ++c) {
+            const KeyColumn &column = columns[c];
             const int order = compareIn(column, a.row, b.row);
             if (order != 0)
                 return column.descending ? order > 0 : order < 0;

@@ -241,11 +241,13 @@ TEST_F(Statements, OrderByFoldsCaseFirstAndAccentsOnlyBreakTies)
 TEST_F(Statements, OrderByOrdersByTheWholeKeyHoweverLongTheSharedStart)
 {
     // Descriptions that agree on their first 30 to 40 bytes and differ after, by case, accent or
-    // a letter, against the order the sort weights give, key by key: weights first, then the
-    // case-folded text, then the table order.
+    // a letter (so keys that agree past the part kept beside each row, short ones and long ones),
+    // against the order the sort weights give, key by key: weights first, then the case-folded
+    // text, then the table order.
     const char *const starts[] = { "Carrosserie et accessoires pour utilitaires l",
         "carrosserie et accessoires pour utilitaires L", "Carrosserie et accessoires pour utilit\xE9s",
-        "Carrosserie et accessoires pour utilitaire", "Freins", "FREINS", "Fr\xE9ins", "" };
+        "Carrosserie et accessoires pour utilitaire", "Carrosserie et accessoires pour",
+        "Carrosserie et accessoires pour u", "Freins", "FREINS", "Fr\xE9ins", "" };
     const char *const ends[] = { "", "a", "A", "\xE0", "b", "1", " x" };
     const char *const groups[] = { "AB", "ab", "B", "" };
     std::mt19937 random(3107);
