@@ -1,10 +1,12 @@
 #include "dbase/query.h"
 
 #include "dbase/codepage.h"
+#include "dbase/fielddecode_p.h"
 #include "platform/filenames.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -220,6 +222,11 @@ platform::Result<void> sortRecords(
             std::vector<char> joined(width);
             size_t used = 0;
             for (size_t i = 0; i < rows; ++i) {
+                // The records are read in the order they come, possibly all over the snapshot:
+                // ask for one a few rows on while this one is read.
+                constexpr size_t readAhead = 8;
+                if (i + readAhead < rows)
+                    __builtin_prefetch(table.rawField((*records)[i + readAhead], fields.front()).data());
                 // A key of several columns compares their stored, blank-padded texts end to end.
                 const char *text;
                 size_t length = 0;
@@ -235,8 +242,7 @@ platform::Result<void> sortRecords(
                     }
                     text = joined.data();
                 }
-                while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\0'))
-                    --length;
+                length = size_t(paddedTextEnd(text, int(length)));
                 // Weights first, then the case-folded text: accents order only texts that are
                 // otherwise equal. The 0 byte keeps a shorter text before its extensions.
                 unsigned char *sortKey = column.pool.data() + used;
@@ -277,35 +283,46 @@ platform::Result<void> sortRecords(
         const double y = column.numbers[b];
         return x < y ? -1 : (x > y ? 1 : 0);
     };
-    // The rows to sort side by side with the first sixteen bytes of their first text key,
-    // big-endian and zero-padded, which order as the keys do: most comparisons need nothing else,
-    // and nothing is looked up elsewhere until two prefixes are equal.
+    // The rows to sort side by side with the first 32 bytes of their first text key, big-endian
+    // and zero-padded, which order as the keys do: that holds the whole key of most texts up to
+    // 30 characters, so most comparisons need nothing else, and nothing is looked up elsewhere
+    // until two prefixes are equal.
+    // A descending first key keeps its prefix with every bit inverted, so prefixes always compare
+    // ascending. Two equal prefixes of keys no longer than the prefix and of one length are equal
+    // keys: the first key is then not looked up at all.
+    constexpr int prefixWords = 4;
     struct Entry
     {
-        quint64 high;
-        quint64 low;
+        quint64 prefix[prefixWords];
         quint32 row;
+        quint32 firstLength; // of the first text key; 0 when the first key is not a text
     };
     std::vector<Entry> entries(rows);
     const bool prefixed = !columns.empty() && columns.front().text;
+    const quint64 inverted = prefixed && columns.front().descending ? ~quint64(0) : 0;
     for (size_t i = 0; i < rows; ++i) {
-        quint64 prefix[2] = { 0, 0 };
+        unsigned char head[8 * prefixWords] = {};
+        Entry &entry = entries[i];
+        entry.firstLength = 0;
         if (prefixed) {
             const KeyColumn &first = columns.front();
-            const unsigned char *sortKey = first.pool.data() + first.offsets[i];
-            const quint32 length = first.lengths[i];
-            for (quint32 c = 0; c < 16; ++c)
-                prefix[c / 8] = prefix[c / 8] << 8 | (c < length ? sortKey[c] : 0);
+            entry.firstLength = first.lengths[i];
+            std::memcpy(
+                head, first.pool.data() + first.offsets[i], qMin(size_t(entry.firstLength), sizeof head));
         }
-        entries[i] = { prefix[0], prefix[1], quint32(i) };
+        for (int w = 0; w < prefixWords; ++w)
+            entry.prefix[w] = qFromBigEndian<quint64>(head + 8 * w) ^ inverted;
+        entry.row = quint32(i);
     }
-    const bool firstDescending = prefixed && columns.front().descending;
     std::sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
-        if (a.high != b.high)
-            return firstDescending ? a.high > b.high : a.high < b.high;
-        if (a.low != b.low)
-            return firstDescending ? a.low > b.low : a.low < b.low;
-        for (const KeyColumn &column : columns) {
+        for (int w = 0; w < prefixWords; ++w) {
+            if (a.prefix[w] != b.prefix[w])
+                return a.prefix[w] < b.prefix[w];
+        }
+        const bool firstEqual
+            = prefixed && a.firstLength == b.firstLength && a.firstLength <= sizeof Entry::prefix;
+        for (size_t c = firstEqual ? 1 : 0; c < columns.size(); ++c) {
+            const KeyColumn &column = columns[c];
             const int order = compareIn(column, a.row, b.row);
             if (order != 0)
                 return column.descending ? order > 0 : order < 0;

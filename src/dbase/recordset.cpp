@@ -6,6 +6,7 @@
 #include "dbase/table.h"
 
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -271,10 +272,10 @@ platform::Result<void> Recordset::Private::load()
     columns = std::move(result->columns);
     records = std::move(result->records);
     fields.clear();
-    offsets.clear();
+    layout.clear();
     for (int column : columns) {
         fields.push_back(table->fields()[size_t(column)]);
-        offsets.push_back(table->fieldOffset(column));
+        layout.emplace_back(fields.back(), table->fieldOffset(column));
     }
     pending.clear();
     open = true;
@@ -313,6 +314,7 @@ void Recordset::Private::applyFilter()
             visible[row] = int(row);
     }
     current = 0;
+    settle();
 }
 
 void Recordset::Private::prefetchNext() const
@@ -328,6 +330,16 @@ void Recordset::Private::prefetchNext() const
     const char *bytes = table->recordBytes(record);
     for (int at = 0; at < table->recordLength(); at += 64)
         __builtin_prefetch(bytes + at);
+}
+
+void Recordset::Private::settle()
+{
+    currentBytes = nullptr;
+    if (!open || !pending.empty() || size_t(current) >= visible.size())
+        return;
+    const int record = records[size_t(visible[size_t(current)])];
+    if (record >= 0)
+        currentBytes = table->recordBytes(record);
 }
 
 int Recordset::Private::currentRow() const
@@ -349,11 +361,11 @@ Value Recordset::Private::rowValue(int row, int field) const
     const int record = records[size_t(row)];
     if (record < 0)
         return {};
-    const FieldInfo &info = fields[size_t(field)];
-    if (info.type == 'M')
+    const StoredField &stored = layout[size_t(field)];
+    if (stored.type == 'M')
         return table->value(record, columns[size_t(field)]);
     // Straight from the record's bytes: the row and field are known to be in the snapshot.
-    return decodeStoredField(info, table->recordBytes(record) + offsets[size_t(field)]);
+    return decodeStoredField(stored, table->recordBytes(record) + stored.offset);
 }
 
 platform::Result<std::vector<std::vector<std::pair<int, const Criteria::Term *>>>>
@@ -458,6 +470,7 @@ bool Recordset::isOpen() const
 
 void Recordset::close()
 {
+    const auto settled = qScopeGuard([this] { d->settle(); });
     d->open = false;
     d->table.reset();
     d->records.clear();
@@ -468,6 +481,7 @@ void Recordset::close()
 
 platform::Result<void> Recordset::requery()
 {
+    const auto settled = qScopeGuard([this] { d->settle(); });
     auto fresh = std::make_unique<Private>(*d);
     if (auto loaded = fresh->load(); !loaded)
         return loaded;
@@ -477,6 +491,7 @@ platform::Result<void> Recordset::requery()
 
 platform::Result<void> Recordset::reopen(LockType lock)
 {
+    const auto settled = qScopeGuard([this] { d->settle(); });
     close();
     d->lock = lock;
     return d->load();
@@ -511,10 +526,12 @@ bool Recordset::eof() const
 void Recordset::moveFirst()
 {
     d->current = 0;
+    d->settle();
     d->prefetchNext();
 }
 void Recordset::moveLast()
 {
+    const auto settled = qScopeGuard([this] { d->settle(); });
     d->current = d->visible.empty() ? 0 : int(d->visible.size()) - 1;
 }
 
@@ -522,11 +539,13 @@ void Recordset::moveNext()
 {
     if (d->current < int(d->visible.size()))
         ++d->current;
+    d->settle();
     d->prefetchNext();
 }
 
 void Recordset::movePrevious()
 {
+    const auto settled = qScopeGuard([this] { d->settle(); });
     if (d->current >= 0)
         --d->current;
     if (d->visible.empty())
@@ -535,6 +554,7 @@ void Recordset::movePrevious()
 
 void Recordset::moveFromFirst(int n)
 {
+    const auto settled = qScopeGuard([this] { d->settle(); });
     if (n < 0)
         d->current = -1;
     else
@@ -585,9 +605,18 @@ QStringList Recordset::fieldNames() const
 
 Value Recordset::value(int index) const
 {
-    if (!d->open || d->current < 0 || d->current >= int(d->visible.size()))
-        return {};
-    return d->rowValue(d->visible[size_t(d->current)], index);
+    const Private &p = *d;
+    // A walk reads row after row without edits: the field straight from the current row's bytes,
+    // the row checked once when it became current. Pending edits, new rows, memo texts and a bad
+    // index take rowValue()'s way (a negative index wraps to a large one).
+    if (p.currentBytes && size_t(index) < p.layout.size()) {
+        const StoredField &stored = p.layout[size_t(index)];
+        if (stored.type != 'M')
+            return decodeStoredField(stored, p.currentBytes + stored.offset);
+    }
+    if (!p.open || size_t(p.current) >= p.visible.size())
+        return {}; // before the first row or past the last
+    return p.rowValue(p.visible[size_t(p.current)], index);
 }
 Value Recordset::value(const QString &name) const
 {
@@ -596,6 +625,7 @@ Value Recordset::value(const QString &name) const
 
 platform::Result<void> Recordset::setValue(int index, const Value &value)
 {
+    const auto settled = qScopeGuard([this] { d->settle(); });
     if (d->lock == LockType::ReadOnly)
         return readOnlyError();
     const int row = d->currentRow();
@@ -646,6 +676,7 @@ bool Recordset::editPending() const
 
 platform::Result<void> Recordset::update()
 {
+    const auto settled = qScopeGuard([this] { d->settle(); });
     if (d->lock == LockType::ReadOnly)
         return readOnlyError();
     const int row = d->currentRow();
@@ -660,6 +691,7 @@ platform::Result<void> Recordset::update()
 
 void Recordset::cancelUpdate()
 {
+    const auto settled = qScopeGuard([this] { d->settle(); });
     const int row = d->currentRow();
     if (row < 0)
         return;
@@ -670,6 +702,7 @@ void Recordset::cancelUpdate()
 
 platform::Result<void> Recordset::updateBatch()
 {
+    const auto settled = qScopeGuard([this] { d->settle(); });
     if (d->lock == LockType::ReadOnly)
         return readOnlyError();
     for (size_t row = 0; row < d->records.size(); ++row) {
@@ -685,6 +718,7 @@ platform::Result<void> Recordset::updateBatch()
 
 void Recordset::cancelBatch()
 {
+    const auto settled = qScopeGuard([this] { d->settle(); });
     d->pending.clear();
     std::vector<int> keptRows;
     std::vector<int> renumber(d->records.size(), -1);
@@ -707,6 +741,7 @@ void Recordset::cancelBatch()
 
 platform::Result<void> Recordset::addNew()
 {
+    const auto settled = qScopeGuard([this] { d->settle(); });
     if (d->lock == LockType::ReadOnly)
         return readOnlyError();
     if (!d->open)
@@ -720,6 +755,7 @@ platform::Result<void> Recordset::addNew()
 
 platform::Result<void> Recordset::setFilter(const Criteria &criteria)
 {
+    const auto settled = qScopeGuard([this] { d->settle(); });
     if (auto resolved = d->resolve(criteria); !resolved)
         return resolved.error();
     d->filter = criteria;
@@ -729,6 +765,7 @@ platform::Result<void> Recordset::setFilter(const Criteria &criteria)
 
 void Recordset::clearFilter()
 {
+    const auto settled = qScopeGuard([this] { d->settle(); });
     d->filter.reset();
     d->applyFilter();
 }
@@ -740,6 +777,7 @@ bool Recordset::filtered() const
 
 bool Recordset::find(const Criteria &criteria, FindStart start)
 {
+    const auto settled = qScopeGuard([this] { d->settle(); });
     const auto resolved = d->resolve(criteria);
     if (!resolved) {
         qCWarning(lcDbase) << "find:" << resolved.error().message;
@@ -763,6 +801,7 @@ bool Recordset::find(const Criteria &criteria, FindStart start)
 
 std::vector<std::vector<Value>> Recordset::getRows()
 {
+    const auto settled = qScopeGuard([this] { d->settle(); });
     std::vector<std::vector<Value>> rows;
     if (!d->open)
         return rows;

@@ -18,6 +18,10 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <sys/mman.h>
 
@@ -475,7 +479,7 @@ platform::Result<QByteArray> encodeField(const FieldInfo &field, const Value &va
 
 Value decodeField(const FieldInfo &field, const char *bytes)
 {
-    return decodeStoredField(field, bytes);
+    return decodeStoredField(StoredField(field, 0), bytes);
 }
 
 platform::Result<void> checkFieldDefinition(const FieldInfo &field)
@@ -555,6 +559,70 @@ void adviseLargePages(char *bytes, qint64 length)
 #endif
 }
 
+// Reads `length` bytes from the file's start into `buffer`, a large table in a few spans side by
+// side: most of a big read is the copy out of the page cache and the faults on fresh memory, and
+// those run in parallel. The count of bytes read from the start without a gap; fewer than `length`
+// when the file shrank meanwhile.
+platform::Result<qint64> readSpread(const FileLock &file, char *buffer, qint64 length)
+{
+    constexpr qint64 spanAlignment = 2 * 1024 * 1024; // a large page: no two readers fault on one
+    constexpr qint64 leastSpan = 4 * 1024 * 1024;
+    constexpr int mostSpans = 4;
+    const int spans = int(qBound(qint64(1), length / leastSpan, qint64(mostSpans)));
+    if (spans == 1)
+        return file.readInto(0, buffer, length);
+
+    struct Span
+    {
+        qint64 begin = 0;
+        qint64 end = 0;
+        std::optional<platform::Result<qint64>> read;
+    };
+    std::vector<Span> parts(static_cast<size_t>(spans));
+    const quintptr base = quintptr(buffer);
+    for (int i = 0; i < spans; ++i) {
+        Span &span = parts[size_t(i)];
+        span.begin = i == 0 ? 0 : parts[size_t(i) - 1].end;
+        if (i == spans - 1) {
+            span.end = length;
+        } else {
+            // Each span ends on a large page of the buffer.
+            const quintptr cut = base + quintptr(length / spans * (i + 1));
+            span.end = qint64((cut & ~quintptr(spanAlignment - 1)) - base);
+            span.end = qMax(span.end, span.begin);
+        }
+    }
+    auto readSpan = [&file, buffer](Span &span) {
+        span.read = file.readInto(span.begin, buffer + span.begin, span.end - span.begin);
+    };
+    // The first span is read here; the others by helpers, or here too when none can be started.
+    std::vector<std::thread> helpers;
+    helpers.reserve(size_t(spans) - 1);
+    for (int i = 1; i < spans; ++i) {
+        try {
+            helpers.emplace_back(readSpan, std::ref(parts[size_t(i)]));
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
+    readSpan(parts[0]);
+    for (std::thread &helper : helpers)
+        helper.join();
+    for (size_t i = helpers.size() + 1; i < parts.size(); ++i)
+        readSpan(parts[i]);
+
+    // As one read from the start would have it: an error counts unless the file ended before it.
+    qint64 done = 0;
+    for (const Span &span : parts) {
+        if (!*span.read)
+            return span.read->error();
+        done = span.begin + **span.read;
+        if (done < span.end)
+            break; // the file ends here: what a later span read lies past a gap
+    }
+    return done;
+}
+
 } // namespace
 
 platform::Result<QByteArray> readCountedRecords(const FileLock &file)
@@ -582,7 +650,7 @@ platform::Result<QByteArray> readCountedRecords(const FileLock &file)
                 .arg(*size));
     QByteArray bytes(wanted, Qt::Uninitialized);
     adviseLargePages(bytes.data(), wanted);
-    const auto read = file.readInto(0, bytes.data(), wanted);
+    const auto read = readSpread(file, bytes.data(), wanted);
     if (!read)
         return read.error();
     bytes.truncate(*read);

@@ -55,6 +55,7 @@ public:
     bool operator==(const Value &other) const;
 
 private:
+    friend class StoredFieldReader; // builds stored texts in place, for the loops over whole tables
     // Up to 30 bytes of code-page text, the usual field of a price list.
     struct StoredText
     {
@@ -63,6 +64,10 @@ private:
         quint8 length;
     };
     static constexpr size_t storedTextIndex = 5;
+    explicit Value(std::in_place_type_t<StoredText> tag)
+        : m_data(tag)
+    {
+    }
     std::variant<std::monostate, QString, double, bool, QDate, StoredText> m_data;
 };
 

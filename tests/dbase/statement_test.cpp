@@ -1,3 +1,4 @@
+#include "dbase/codepage.h"
 #include "dbase/connection.h"
 #include "dbase/recordset.h"
 #include "dbase/statement.h"
@@ -10,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using dbase::FieldInfo;
@@ -230,6 +235,74 @@ TEST_F(Statements, OrderByFoldsCaseFirstAndAccentsOnlyBreakTies)
         auto rs = open(QString::fromLatin1(c.statement));
         ASSERT_TRUE(rs);
         EXPECT_EQ(column(*rs, "FICHIER"), c.codes);
+    }
+}
+
+TEST_F(Statements, OrderByOrdersByTheWholeKeyHoweverLongTheSharedStart)
+{
+    // Descriptions that agree on their first 30 to 40 bytes and differ after, by case, accent or
+    // a letter (so keys that agree past the part kept beside each row, short ones and long ones),
+    // against the order the sort weights give, key by key: weights first, then the case-folded
+    // text, then the table order.
+    const char *const starts[] = { "Carrosserie et accessoires pour utilitaires l",
+        "carrosserie et accessoires pour utilitaires L", "Carrosserie et accessoires pour utilit\xE9s",
+        "Carrosserie et accessoires pour utilitaire", "Carrosserie et accessoires pour",
+        "Carrosserie et accessoires pour u", "Freins", "FREINS", "Fr\xE9ins", "" };
+    const char *const ends[] = { "", "a", "A", "\xE0", "b", "1", " x" };
+    const char *const groups[] = { "AB", "ab", "B", "" };
+    std::mt19937 random(3107);
+    std::vector<std::vector<QByteArray>> rows;
+    for (int r = 0; r < 400; ++r) {
+        const QByteArray text
+            = (QByteArray(starts[random() % std::size(starts)]) + ends[random() % std::size(ends)]).left(40);
+        rows.push_back({ QByteArray::number(r), text, groups[random() % std::size(groups)] });
+    }
+    write("PRIXLIST.DBF",
+        fixtures::tableBytes({ { "FICHIER", 'C', 5 }, { "DESC", 'C', 40 }, { "GRP", 'C', 4 } }, rows));
+
+    auto sortKey = [](QByteArray text) {
+        while (text.endsWith(' '))
+            text.chop(1);
+        std::string weights;
+        std::string folded;
+        for (char c : text) {
+            weights += char(dbase::primaryWeights()[uchar(c)]);
+            folded += char(dbase::caseFoldedBytes()[uchar(c)]);
+        }
+        return std::make_pair(weights, folded);
+    };
+    struct Case
+    {
+        const char *statement;
+        bool groupFirst;
+        bool descending; // the description
+    };
+    const Case cases[] = {
+        { "SELECT * FROM PRIXLIST ORDER BY [DESC]", false, false },
+        { "SELECT * FROM PRIXLIST ORDER BY [DESC] DESC", false, true },
+        { "SELECT * FROM PRIXLIST ORDER BY GRP, [DESC] DESC", true, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.statement);
+        std::vector<int> order(rows.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            if (c.groupFirst) {
+                const auto ga = sortKey(rows[size_t(a)][2]);
+                const auto gb = sortKey(rows[size_t(b)][2]);
+                if (ga != gb)
+                    return ga < gb;
+            }
+            const auto ka = sortKey(rows[size_t(a)][1]);
+            const auto kb = sortKey(rows[size_t(b)][1]);
+            return c.descending ? kb < ka : ka < kb;
+        });
+        QStringList expected;
+        for (int r : order)
+            expected << QString::number(r);
+        auto rs = open(QString::fromLatin1(c.statement));
+        ASSERT_TRUE(rs);
+        EXPECT_EQ(column(*rs, "FICHIER"), expected);
     }
 }
 

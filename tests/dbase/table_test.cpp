@@ -1,4 +1,5 @@
 #include "dbase/codepage.h"
+#include "dbase/fielddecode_p.h"
 #include "dbase/table.h"
 #include "fixtures.h"
 #include "printers.h"
@@ -9,11 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <random>
+#include <string>
+#include <string_view>
 
 #include <sys/stat.h>
 
@@ -87,18 +91,57 @@ TEST(FieldValues, BlankReadsAsNullAndEachTypeDecodes)
         { 'C', 5, 0, "     ", Value() }, // blank text is Null
         { 'C', 5, 0, " ab  ", Value(" ab") }, // leading blanks kept, trailing dropped
         { 'N', 6, 2, "      ", Value() }, // blank number is Null
-        { 'N', 6, 2, " 12.50", Value(12.5) }, { 'N', 5, 0, "  -7 ", Value(-7.0) },
+        { 'N', 6, 2, " 12.50", Value(12.5) },
+        { 'N', 5, 0, "  -7 ", Value(-7.0) },
         { 'N', 5, 0, "*****", Value() }, // stars: another tool's "no value"
-        { 'F', 8, 0, "1.5E+02 ", Value(150.0) }, { 'L', 1, 0, "T", Value(true) },
-        { 'L', 1, 0, "n", Value(false) }, { 'L', 1, 0, "?", Value() }, // unknown logical is Null
-        { 'L', 1, 0, " ", Value() }, { 'D', 8, 0, "20240229", Value(QDate(2024, 2, 29)) },
+        { 'F', 8, 0, "1.5E+02 ", Value(150.0) },
+        { 'L', 1, 0, "T", Value(true) },
+        { 'L', 1, 0, "n", Value(false) },
+        { 'L', 1, 0, "?", Value() }, // unknown logical is Null
+        { 'L', 1, 0, " ", Value() },
+        { 'D', 8, 0, "20240229", Value(QDate(2024, 2, 29)) },
         { 'D', 8, 0, "        ", Value() },
         { 'D', 8, 0, "00000000", Value() }, // zeros: another tool's empty date
+        { 'L', 1, 0, "y", Value(true) },
+        { 'L', 1, 0, "F", Value(false) },
+        { 'L', 1, 0, "\xD4", Value() }, // a byte past ASCII is no logical
+        // A date with any byte that is not a digit, the bytes either side of the digits included.
+        { 'D', 8, 0, "2024/1/1", Value() },
+        { 'D', 8, 0, "2024010:", Value() },
+        { 'D', 8, 0, "/0240101", Value() },
+        { 'D', 8, 0,
+            "\xB2"
+            "0240101",
+            Value() },
+        { 'D', 8, 0, " 2024010", Value() },
+        { 'D', 8, 0, "20240101", Value(QDate(2024, 1, 1)) },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.bytes);
         const FieldInfo field { QStringLiteral("F"), c.type, c.length, c.decimals };
         EXPECT_EQ(dbase::decodeField(field, c.bytes), c.expected);
+    }
+}
+
+TEST(FieldValues, TextOfEveryWidthAndLengthReadsAsStored)
+{
+    // Every text length in every field width up to past the inline capacity, with padding of
+    // blanks and NULs after it and blanks inside it kept.
+    std::mt19937 random(77);
+    for (int width = 1; width <= 45; ++width) {
+        for (int end = 1; end <= width; ++end) {
+            QByteArray stored(width, ' ');
+            for (int i = 0; i < end; ++i)
+                stored[i] = random() % 5 == 0 ? ' ' : char('A' + random() % 26);
+            stored[end - 1] = char(0xC0 + random() % 32); // an accented letter last
+            for (int i = end; i < width; ++i)
+                stored[i] = random() % 3 == 0 ? '\0' : ' ';
+            SCOPED_TRACE(testing::Message() << width << " " << end);
+            const FieldInfo field { QStringLiteral("C"), 'C', width, 0 };
+            const Value value = dbase::decodeField(field, stored.constData());
+            EXPECT_EQ(value.toString(), dbase::decodeText(stored.constData(), end));
+            EXPECT_EQ(value, Value::fromStoredText(stored.constData(), end));
+        }
     }
 }
 
@@ -144,6 +187,110 @@ TEST(FieldValues, NumbersReadAsAFullParseReadsThem)
         const Value value = dbase::decodeField(field, stored.constData());
         ASSERT_EQ(value, Value(std::strtod(text.constData(), nullptr))) << text.constData();
     }
+}
+
+TEST(FieldValues, TheShortWayToReadANumberGivesWhatTheLongWayGives)
+{
+    // The usual stored number is read from one word; whatever that way accepts must read exactly
+    // (to the bit, so -0 stays -0) as the full reading reads it.
+    auto agree = [](const QByteArray &text, int decimals) {
+        double quick = 0;
+        dbase::NumberText quickKind = dbase::NumberText::Invalid;
+        if (!dbase::readAlignedNumber(text.constData(), int(text.size()), decimals, &quickKind, &quick))
+            return true; // left to the long way
+        double full = 0;
+        const dbase::NumberText fullKind = dbase::readNumber(text.constData(), int(text.size()), &full);
+        return quickKind == fullKind
+            && (fullKind != dbase::NumberText::Number
+                || std::bit_cast<quint64>(quick) == std::bit_cast<quint64>(full));
+    };
+    // Every text of up to four bytes from the bytes that matter, for each number of decimals.
+    const char alphabet[] = { ' ', '-', '+', '.', '0', '1', '9', 'e', '\0', '*', 'x' };
+    QByteArray text;
+    std::function<void(int)> every = [&](int length) {
+        if (text.size() == length) {
+            for (int decimals = 0; decimals <= 4; ++decimals)
+                ASSERT_TRUE(agree(text, decimals)) << text.toHex().constData() << " ." << decimals;
+            return;
+        }
+        for (char c : alphabet) {
+            text.append(c);
+            every(length);
+            text.chop(1);
+            if (testing::Test::HasFatalFailure())
+                return;
+        }
+    };
+    for (int length = 1; length <= 4; ++length)
+        every(length);
+
+    // Longer fields: right-aligned numbers of every shape, some with a byte or two changed.
+    std::mt19937 random(1204);
+    for (int i = 0; i < 200000; ++i) {
+        const int length = 1 + int(random() % 8);
+        const int decimals = int(random() % 7);
+        QByteArray number = random() % 4 == 0 ? "-" : "";
+        const int whole = int(random() % 5);
+        for (int d = 0; d < whole; ++d)
+            number += char('0' + random() % 10);
+        if (decimals > 0 && random() % 8 != 0) {
+            number += '.';
+            const int fraction = random() % 8 == 0 ? int(random() % 8) : decimals;
+            for (int d = 0; d < fraction; ++d)
+                number += char('0' + random() % 10);
+        }
+        QByteArray stored = number.rightJustified(length, ' ', true);
+        for (int changes = int(random() % 3); changes > 0; --changes)
+            stored[int(random() % unsigned(length))] = alphabet[random() % sizeof alphabet];
+        ASSERT_TRUE(agree(stored, decimals)) << stored.toHex().constData() << " ." << decimals;
+    }
+
+    // The texts worth naming, through the field as a walk reads it; the usual ones take the short
+    // way.
+    using namespace std::string_view_literals; // the texts with a NUL keep their length
+    struct Case
+    {
+        std::string_view stored;
+        int decimals;
+        Value expected;
+        bool shortWay;
+    };
+    const Case cases[] = {
+        { " 12.34"sv, 2, Value(12.34), true },
+        { "  0.05"sv, 2, Value(0.05), true },
+        { " -0.50"sv, 2, Value(-0.5), true },
+        { "  -.50"sv, 2, Value(-0.5), false }, // no whole digit
+        { "    12"sv, 0, Value(12.0), true },
+        { "1"sv, 0, Value(1.0), true },
+        { "      "sv, 2, Value(), true }, // blank
+        { "******"sv, 2, Value(), false }, // stars: no value
+        { "  +1.5"sv, 1, Value(1.5), false },
+        { "    1."sv, 0, Value(1.0), false },
+        { "    .5"sv, 1, Value(0.5), false },
+        { "  - 1 "sv, 0, Value(), false }, // a blank inside
+        { "    1-"sv, 0, Value(), false },
+        { " 1 .50"sv, 2, Value(), false },
+        { "  ..  "sv, 2, Value(), false }, // no digits
+        { "\0 12.5"sv, 1, Value(12.5), false }, // NULs pad like blanks
+        { " 12.5\0"sv, 1, Value(12.5), false },
+        { " 12.50"sv, 1, Value(12.5), false }, // more decimals than the field says
+        { " 1.5e2"sv, 1, Value(150.0), false }, // an exponent, as F fields have
+        { "12345.67"sv, 2, Value(12345.67), true },
+        { "-9999999"sv, 0, Value(-9999999.0), true },
+        { "99999999"sv, 0, Value(99999999.0), true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.stored));
+        const int length = int(c.stored.size());
+        const FieldInfo field { QStringLiteral("N"), 'N', length, c.decimals };
+        EXPECT_EQ(dbase::decodeField(field, c.stored.data()), c.expected);
+        double number = 0;
+        dbase::NumberText kind = dbase::NumberText::Invalid;
+        EXPECT_EQ(dbase::readAlignedNumber(c.stored.data(), length, c.decimals, &kind, &number), c.shortWay);
+    }
+    // Sixteen digits and more are read the long way, as a full parse reads them.
+    const FieldInfo wide { QStringLiteral("N"), 'N', 20, 0 };
+    EXPECT_EQ(dbase::decodeField(wide, "12345678901234567890"), Value(12345678901234567890.0));
 }
 
 TEST(FieldValues, WritesBlanksForNullAndRefusesWhatDoesNotFit)
@@ -355,6 +502,28 @@ TEST_F(TableFiles, OnlyTheHeaderAndTheCountedRecordsAreRead)
                 << table.error().message.toStdString();
         }
     }
+}
+
+TEST_F(TableFiles, ALargeTableReadInPiecesComesBackWhole)
+{
+    // Big enough to be read in several spans side by side; every record differs from its
+    // neighbours, so a span read to the wrong place or left out shows.
+    const std::vector<fixtures::Field> fields = { { "NOM", 'C', 250 } };
+    std::vector<std::vector<QByteArray>> rows;
+    const int count = 70000;
+    for (int r = 0; r < count; ++r)
+        rows.push_back({ QByteArray::number(r).repeated(20).left(250) });
+    const QByteArray bytes = fixtures::tableBytes(fields, rows);
+    ASSERT_GT(bytes.size(), 16 * 1024 * 1024);
+    fixtures::writeFile(path("GRAND.DBF"), bytes);
+    const auto table = dbase::Table::open(path("GRAND.DBF"));
+    ASSERT_TRUE(table) << table.error().message.toStdString();
+    const dbase::Table &t = **table;
+    ASSERT_EQ(t.recordCount(), count);
+    const qsizetype recordsLength = qsizetype(count) * t.recordLength();
+    EXPECT_EQ(QByteArrayView(t.recordBytes(0), recordsLength),
+        QByteArrayView(bytes.constData() + t.headerLength(), recordsLength));
+    EXPECT_EQ(t.value(count - 1, 0), Value(QByteArray::number(count - 1).repeated(20).left(250).constData()));
 }
 
 TEST_F(TableFiles, AFifoOrFolderNamedAsTableOrMemoIsRefusedWithoutWaiting)
